@@ -1,0 +1,26 @@
+#pragma once
+// Windows paths (drive letters, backslashes, Windows-1252) on the Linux file system.
+//
+// The Windows directory is $XDG_CONFIG_HOME/melodrop, or $HOME/.config/melodrop.
+// Drive X: is the entry "x:" in its folder "drives/" (a symbolic link to the
+// drive's root, or a plain folder). A path without a drive letter is relative
+// to the working directory.
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Native (UTF-8) path of the Windows directory; not created here.
+std::string windowsDirectory();
+
+// Native path of the folder that stands for a drive's root ("<windir>/drives/e:").
+std::string driveFolder(char letter);
+
+// Translates a Windows path (Windows-1252, '\' or '/' separated) to a native path.
+// '.' is dropped, '..' never climbs above the drive's root. Returns nothing when
+// the path names a drive letter that has no entry (a missing path, code 3) or
+// is empty.
+std::optional<std::string> toNativePath(std::string_view windowsPath);
+
+// True for a name without drive, '\' and '/': the profile functions look such a
+// name up in the Windows directory.
+bool isBareFileName(std::string_view name);

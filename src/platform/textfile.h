@@ -1,0 +1,49 @@
+#pragma once
+// The runtime's text files. Every failure raises EInOutError with the Windows
+// code. Lines end at LF or CR LF; a CR not followed by LF is dropped; written
+// lines end with CR LF. Reading is buffered in large blocks.
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TextFile
+{
+public:
+    TextFile() = default;
+    ~TextFile(); // closes without raising
+    TextFile(const TextFile &) = delete;
+    TextFile &operator=(const TextFile &) = delete;
+
+    void openRead(const std::string &windowsPath);   // open an existing file for reading
+    void create(const std::string &windowsPath);     // create, or empty an existing file, for writing
+    void openAppend(const std::string &windowsPath); // open an existing file for writing at its end
+
+    // The next line without its line end; empty at the end of the file. The
+    // view stays valid until the next call on this file.
+    std::string_view readLine();
+    bool eof();
+
+    void writeLine(std::string_view text);
+    // Writes the bytes as they are, without a line end.
+    void write(std::string_view bytes);
+
+    // After openAppend: true when the file is not empty and its last byte is not LF.
+    bool endsWithoutLineEnd() const { return m_endsWithoutLineEnd; }
+
+    // Flushes and closes; raises when the flush fails. Closing a closed file does nothing.
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+
+private:
+    bool fill();
+    void flushWrites();
+
+    int m_fd = -1;
+    bool m_writing = false;
+    bool m_endsWithoutLineEnd = false;
+    std::vector<char> m_buffer;
+    std::size_t m_begin = 0; // read position in m_buffer
+    std::size_t m_end = 0;   // bytes valid in m_buffer
+    bool m_atEnd = false;    // no more bytes on disk
+    std::string m_line;      // a line that straddles blocks or held a lone CR
+};

@@ -1,0 +1,43 @@
+#pragma once
+// A throw-away world for tests: a Windows directory of its own (through
+// XDG_CONFIG_HOME), drives mapped to folders, and helpers to write, read and
+// print folder trees.
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class TempWorld
+{
+public:
+    TempWorld();
+    ~TempWorld();
+    TempWorld(const TempWorld &) = delete;
+    TempWorld &operator=(const TempWorld &) = delete;
+
+    std::filesystem::path root() const { return m_root; }
+    std::filesystem::path windowsDir() const { return m_root / "config" / "melodrop"; }
+
+    // Maps drive `letter` to a fresh folder (through a symbolic link, or as a
+    // plain folder inside drives/ when asLink is false) and returns its native path.
+    std::filesystem::path mapDrive(char letter, bool asLink = true);
+
+    static void writeFile(const std::filesystem::path &path, std::string_view bytes);
+    static std::string readFile(const std::filesystem::path &path);
+    // Sets the file's last-write time (local broken-down time).
+    static void setModified(const std::filesystem::path &path, int year, int month, int day, int hour = 12,
+                            int minute = 0, int second = 0);
+
+    // One line per entry below dir, sorted: "d name/" for folders, "f name <size> <content>"
+    // for files (content shown when short, with CR and LF escaped).
+    static std::string snapshot(const std::filesystem::path &dir);
+
+private:
+    std::filesystem::path m_root;
+    std::optional<std::string> m_oldXdg;
+    std::filesystem::path m_oldCwd;
+};
+
+// Path of a file under tests/data.
+std::filesystem::path testData(std::string_view name);
