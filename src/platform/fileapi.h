@@ -3,6 +3,7 @@
 // contracts (BOOL results, no exceptions), on Windows paths.
 #include "wintypes.h"
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Packed DOS date and time of the file's last write in local time, or -1 for a
@@ -21,6 +22,11 @@ BOOL DeleteFileA(const char *fileName);
 // Renames; fails when the new name exists.
 BOOL MoveFileA(const char *existingFileName, const char *newFileName);
 
+inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+// Renames; with MOVEFILE_REPLACE_EXISTING an existing new name is replaced in
+// one atomic step (never a moment without a file under the new name).
+BOOL MoveFileExA(const char *existingFileName, const char *newFileName, DWORD flags);
+
 // True for a name of the form CopyFileA gives its temporary files.
 bool isCopyTemporaryName(const std::string &name);
 
@@ -28,5 +34,13 @@ bool isCopyTemporaryName(const std::string &name);
 // (Windows path). Touches only names for which isCopyTemporaryName holds.
 void removeCopyTemporaries(const std::string &windowsFolder);
 
-// Same device and inode: true when both Windows paths name one existing file.
-bool isSameFile(const std::string &windowsPathA, const std::string &windowsPathB);
+// Device and inode of the file a Windows path names (symbolic links followed);
+// nothing when there is no such file. Two paths name one file exactly when
+// their identities are equal (on FAT, names differing in letter case do).
+struct FileIdentity
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+std::optional<FileIdentity> fileIdentity(const std::string &windowsPath);
