@@ -1,0 +1,313 @@
+#include "platform/fileapi.h"
+
+#include "platform/paths.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kTempPrefix[] = ".melodrop-copy-";
+constexpr char kTempSuffix[] = ".tmp";
+constexpr std::size_t kTempPrefixLength = sizeof(kTempPrefix) - 1;
+constexpr std::size_t kTempSuffixLength = sizeof(kTempSuffix) - 1;
+constexpr std::size_t kTempRandomLength = 8;
+
+bool isTempNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+std::string folderOf(const std::string &nativePath)
+{
+    std::string::size_type slash = nativePath.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return nativePath.substr(0, slash);
+}
+
+std::string randomTempName()
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[kTempRandomLength];
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        std::random_device rd;
+        for (unsigned char &b : bytes)
+            b = static_cast<unsigned char>(rd());
+    }
+    std::string name = kTempPrefix;
+    for (unsigned char b : bytes)
+        name += alphabet[b % (sizeof(alphabet) - 1)];
+    name += kTempSuffix;
+    return name;
+}
+
+bool unsupportedRename(int err)
+{
+    return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP;
+}
+
+// rename() that never replaces. RENAME_NOREPLACE where the file system has it,
+// else a hard link (which fails on an existing name) and removal of the old
+// name, else - on file systems without links such as FAT - a check before a
+// plain rename.
+bool renameNoReplace(const char *from, const char *to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (!unsupportedRename(errno))
+        return false;
+
+    if (link(from, to) == 0) {
+        unlink(from);
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return false;
+
+    struct stat st{};
+    if (lstat(to, &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT)
+        return false;
+    return rename(from, to) == 0;
+}
+
+bool copyContents(int in, int out)
+{
+    bool useCopyRange = true;
+    for (;;) {
+        if (useCopyRange) {
+            ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            if (n > 0)
+                continue;
+            if (n == 0)
+                return true;
+            if (errno == EINTR)
+                continue;
+            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF ||
+                errno == EPERM) {
+                // Both offsets have moved by what was copied; go on from there.
+                useCopyRange = false;
+                continue;
+            }
+            return false;
+        }
+        char buffer[1 << 16];
+        ssize_t n = read(in, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        ssize_t done = 0;
+        while (done < n) {
+            ssize_t w = write(out, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            done += w;
+        }
+    }
+}
+
+struct FdCloser
+{
+    int fd;
+    ~FdCloser()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+} // namespace
+
+std::int32_t FileAge(const std::string &windowsPath)
+{
+    std::optional<std::string> native = toNativePath(windowsPath);
+    if (!native)
+        return -1;
+    struct stat st{};
+    if (stat(native->c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return -1;
+    std::tm tm{};
+    time_t t = st.st_mtim.tv_sec;
+    if (!localtime_r(&t, &tm))
+        return -1;
+    int year = tm.tm_year + 1900;
+    if (year < 1980 || year > 2107)
+        return -1;
+    auto date = static_cast<std::uint32_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    auto time = static_cast<std::uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+    return static_cast<std::int32_t>((date << 16) | time);
+}
+
+BOOL CopyFileA(const char *existingFileName, const char *newFileName, BOOL failIfExists)
+{
+    if (!existingFileName || !newFileName) {
+        errno = EINVAL;
+        return 0;
+    }
+    std::optional<std::string> source = toNativePath(existingFileName);
+    std::optional<std::string> target = toNativePath(newFileName);
+    if (!source || !target) {
+        errno = ENOENT;
+        return 0;
+    }
+
+    struct stat existing{};
+    if (failIfExists && lstat(target->c_str(), &existing) == 0) {
+        errno = EEXIST;
+        return 0;
+    }
+
+    FdCloser in{open(source->c_str(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0)
+        return 0;
+    struct stat sourceStat{};
+    if (fstat(in.fd, &sourceStat) != 0)
+        return 0;
+    if (S_ISDIR(sourceStat.st_mode)) {
+        errno = EISDIR;
+        return 0;
+    }
+
+    const std::string folder = folderOf(*target);
+    std::string temp;
+    int out = -1;
+    for (int attempt = 0; attempt < 16 && out < 0; ++attempt) {
+        temp = folder + "/" + randomTempName();
+        out = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (out < 0 && errno != EEXIST)
+            return 0;
+    }
+    if (out < 0)
+        return 0;
+
+    bool ok = copyContents(in.fd, out);
+    if (ok) {
+        struct timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_NOW;
+        times[1] = sourceStat.st_mtim;
+        ok = futimens(out, times) == 0;
+    }
+    if (ok)
+        ok = fdatasync(out) == 0;
+    if (close(out) != 0)
+        ok = false;
+    if (ok)
+        ok = failIfExists ? renameNoReplace(temp.c_str(), target->c_str()) : rename(temp.c_str(), target->c_str()) == 0;
+    if (!ok) {
+        int err = errno;
+        unlink(temp.c_str());
+        errno = err;
+        return 0;
+    }
+    return 1;
+}
+
+BOOL DeleteFileA(const char *fileName)
+{
+    if (!fileName) {
+        errno = EINVAL;
+        return 0;
+    }
+    std::optional<std::string> native = toNativePath(fileName);
+    if (!native) {
+        errno = ENOENT;
+        return 0;
+    }
+    struct stat st{};
+    if (lstat(native->c_str(), &st) != 0)
+        return 0;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return 0;
+    }
+    return unlink(native->c_str()) == 0 ? 1 : 0;
+}
+
+BOOL MoveFileA(const char *existingFileName, const char *newFileName)
+{
+    return MoveFileExA(existingFileName, newFileName, 0);
+}
+
+BOOL MoveFileExA(const char *existingFileName, const char *newFileName, DWORD flags)
+{
+    if (!existingFileName || !newFileName) {
+        errno = EINVAL;
+        return 0;
+    }
+    std::optional<std::string> from = toNativePath(existingFileName);
+    std::optional<std::string> to = toNativePath(newFileName);
+    if (!from || !to) {
+        errno = ENOENT;
+        return 0;
+    }
+    if (flags & MOVEFILE_REPLACE_EXISTING)
+        return rename(from->c_str(), to->c_str()) == 0 ? 1 : 0;
+    return renameNoReplace(from->c_str(), to->c_str()) ? 1 : 0;
+}
+
+bool isCopyTemporaryName(const std::string &name)
+{
+    if (name.size() != kTempPrefixLength + kTempRandomLength + kTempSuffixLength)
+        return false;
+    if (name.compare(0, kTempPrefixLength, kTempPrefix) != 0)
+        return false;
+    if (name.compare(kTempPrefixLength + kTempRandomLength, kTempSuffixLength, kTempSuffix) != 0)
+        return false;
+    for (std::size_t i = kTempPrefixLength; i < kTempPrefixLength + kTempRandomLength; ++i) {
+        if (!isTempNameChar(name[i]))
+            return false;
+    }
+    return true;
+}
+
+void removeCopyTemporaries(const std::string &windowsFolder)
+{
+    std::optional<std::string> native = toNativePath(windowsFolder);
+    if (!native)
+        return;
+    DIR *dir = opendir(native->c_str());
+    if (!dir)
+        return;
+    const int dirFd = dirfd(dir);
+    while (const dirent *entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (!isCopyTemporaryName(name))
+            continue;
+        struct stat st{};
+        if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            unlinkat(dirFd, entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
+std::optional<FileIdentity> fileIdentity(const std::string &windowsPath)
+{
+    std::optional<std::string> native = toNativePath(windowsPath);
+    if (!native)
+        return std::nullopt;
+    struct stat st{};
+    if (stat(native->c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}

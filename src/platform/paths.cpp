@@ -1,0 +1,114 @@
+#include "platform/paths.h"
+
+#include "platform/cp1252.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool isDriveLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool hasDrive(std::string_view path)
+{
+    return path.size() >= 2 && isDriveLetter(path[0]) && path[1] == ':';
+}
+
+bool isSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+std::string homeDirectory()
+{
+    if (const char *home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd *pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return "/";
+}
+
+} // namespace
+
+std::string windowsDirectory()
+{
+    if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+        return std::string(xdg) + "/melodrop";
+    return homeDirectory() + "/.config/melodrop";
+}
+
+std::string driveFolder(char letter)
+{
+    char lower = (letter >= 'A' && letter <= 'Z') ? static_cast<char>(letter - 'A' + 'a') : letter;
+    std::string folder = windowsDirectory();
+    folder += "/drives/";
+    folder += lower;
+    folder += ':';
+    return folder;
+}
+
+std::optional<std::string> toNativePath(std::string_view windowsPath)
+{
+    if (windowsPath.empty())
+        return std::nullopt;
+
+    std::string base;
+    std::string_view rest = windowsPath;
+    if (hasDrive(windowsPath)) {
+        base = driveFolder(windowsPath[0]);
+        // The entry may be a link to the drive's root or a folder; anything else, a
+        // dangling link included, is a drive that is not there.
+        struct stat st{};
+        if (stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return std::nullopt;
+        rest.remove_prefix(2);
+    }
+
+    // "E:foo" counts as "E:\foo"; a path without a drive is relative to the
+    // working directory, so leading separators carry no meaning either way.
+    std::vector<std::string_view> parts;
+    std::size_t i = 0;
+    while (i < rest.size()) {
+        while (i < rest.size() && isSeparator(rest[i]))
+            ++i;
+        std::size_t start = i;
+        while (i < rest.size() && !isSeparator(rest[i]))
+            ++i;
+        std::string_view part = rest.substr(start, i - start);
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+
+    std::string native = base;
+    for (std::string_view part : parts) {
+        if (!native.empty())
+            native += '/';
+        native += cp1252ToUtf8(part);
+    }
+    if (native.empty())
+        native = ".";
+    return native;
+}
+
+bool isBareFileName(std::string_view name)
+{
+    if (name.empty() || hasDrive(name))
+        return false;
+    for (char c : name) {
+        if (isSeparator(c))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,280 @@
+#include "platform/textfile.h"
+
+#include "platform/errors.h"
+#include "platform/paths.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kReadBlock = 1 << 20;
+constexpr std::size_t kWriteBlock = 1 << 16;
+
+// The runtime's codes for misuse of a text file.
+constexpr int kFileNotOpen = 103;
+constexpr int kNotOpenForInput = 104;
+constexpr int kNotOpenForOutput = 105;
+
+bool folderExists(const std::string &nativePath)
+{
+    std::string::size_type slash = nativePath.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : nativePath.substr(0, slash);
+    if (folder.empty())
+        folder = "/";
+    struct stat st{};
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Opens, or raises with the Windows code: a missing file is code 2 only when its
+// folder is there; a missing folder is a missing path (3).
+int openOrRaise(const std::string &windowsPath, int flags)
+{
+    std::optional<std::string> native = toNativePath(windowsPath);
+    if (!native)
+        raiseInOutError(3);
+    int fd;
+    do {
+        fd = ::open(native->c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        struct stat st{};
+        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            raiseInOutError(5);
+        }
+        return fd;
+    }
+    int err = errno;
+    if (err == ENOENT)
+        raiseInOutError(folderExists(*native) ? 2 : 3);
+    raiseInOutError(windowsCodeFromErrno(err));
+}
+
+} // namespace
+
+TextFile::~TextFile()
+{
+    if (m_fd < 0)
+        return;
+    try {
+        if (m_writing)
+            flushWrites();
+    } catch (...) {
+        // A destructor runs while an error is already on its way; the lines
+        // written so far are on disk as far as the disk allowed.
+    }
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+void TextFile::openRead(const std::string &windowsPath)
+{
+    if (m_fd >= 0)
+        close();
+    m_fd = openOrRaise(windowsPath, O_RDONLY);
+    m_writing = false;
+    m_endsWithoutLineEnd = false;
+    m_buffer.resize(kReadBlock);
+    m_begin = m_end = 0;
+    m_atEnd = false;
+    m_line.clear();
+}
+
+void TextFile::create(const std::string &windowsPath)
+{
+    if (m_fd >= 0)
+        close();
+    m_fd = openOrRaise(windowsPath, O_WRONLY | O_CREAT | O_TRUNC);
+    m_writing = true;
+    m_endsWithoutLineEnd = false;
+    m_buffer.clear();
+    m_buffer.reserve(kWriteBlock);
+    m_begin = m_end = 0;
+    m_atEnd = true;
+    m_line.clear();
+}
+
+void TextFile::openAppend(const std::string &windowsPath)
+{
+    if (m_fd >= 0)
+        close();
+    int fd = openOrRaise(windowsPath, O_WRONLY | O_APPEND);
+    bool endsWithout = false;
+    struct stat st{};
+    if (fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        raiseInOutError(windowsCodeFromErrno(err));
+    }
+    if (st.st_size > 0) {
+        // The file is open for writing only; look at its last byte through a second handle.
+        std::optional<std::string> native = toNativePath(windowsPath);
+        int rfd = native ? ::open(native->c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        char last = '\n';
+        if (rfd < 0 || pread(rfd, &last, 1, st.st_size - 1) != 1) {
+            int err = errno;
+            if (rfd >= 0)
+                ::close(rfd);
+            ::close(fd);
+            raiseInOutError(windowsCodeFromErrno(err));
+        }
+        ::close(rfd);
+        endsWithout = last != '\n';
+    }
+    m_fd = fd;
+    m_writing = true;
+    m_endsWithoutLineEnd = endsWithout;
+    m_buffer.clear();
+    m_buffer.reserve(kWriteBlock);
+    m_begin = m_end = 0;
+    m_atEnd = true;
+    m_line.clear();
+}
+
+bool TextFile::fill()
+{
+    m_begin = m_end = 0;
+    if (m_atEnd)
+        return false;
+    ssize_t n;
+    do {
+        n = ::read(m_fd, m_buffer.data(), m_buffer.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        raiseInOutError(windowsCodeFromErrno(errno));
+    if (n == 0) {
+        m_atEnd = true;
+        return false;
+    }
+    m_end = static_cast<std::size_t>(n);
+    return true;
+}
+
+std::string_view TextFile::readLine()
+{
+    if (m_fd < 0)
+        raiseInOutError(kFileNotOpen);
+    if (m_writing)
+        raiseInOutError(kNotOpenForInput);
+
+    if (m_begin == m_end && !fill())
+        return {};
+
+    bool straddling = false;
+    for (;;) {
+        const char *start = m_buffer.data() + m_begin;
+        const std::size_t avail = m_end - m_begin;
+        const char *lf = static_cast<const char *>(std::memchr(start, '\n', avail));
+        const std::size_t len = lf ? static_cast<std::size_t>(lf - start) : avail;
+
+        if (lf && !straddling) {
+            // Fast path: the whole line lies in the block and holds no CR but
+            // perhaps the one of its CR LF.
+            const char *cr = static_cast<const char *>(std::memchr(start, '\r', len));
+            if (!cr || cr == start + len - 1) {
+                m_begin += len + 1;
+                return {start, cr ? len - 1 : len};
+            }
+        }
+
+        if (!straddling) {
+            m_line.clear();
+            straddling = true;
+        }
+        // Every CR is left out: the one before LF ends the line, a lone one is dropped.
+        const char *p = start;
+        const char *end = start + len;
+        while (p < end) {
+            const char *cr = static_cast<const char *>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+            const char *stop = cr ? cr : end;
+            m_line.append(p, static_cast<std::size_t>(stop - p));
+            p = cr ? cr + 1 : end;
+        }
+
+        if (lf) {
+            m_begin += len + 1;
+            return m_line;
+        }
+        m_begin = m_end;
+        if (!fill())
+            return m_line; // the last line, without a line end
+    }
+}
+
+bool TextFile::eof()
+{
+    if (m_fd < 0)
+        raiseInOutError(kFileNotOpen);
+    if (m_writing)
+        raiseInOutError(kNotOpenForInput);
+    if (m_begin < m_end)
+        return false;
+    return !fill();
+}
+
+void TextFile::write(std::string_view bytes)
+{
+    if (m_fd < 0)
+        raiseInOutError(kFileNotOpen);
+    if (!m_writing)
+        raiseInOutError(kNotOpenForOutput);
+    if (m_buffer.size() + bytes.size() > kWriteBlock) {
+        flushWrites();
+        if (bytes.size() >= kWriteBlock) {
+            // Large pieces go straight out rather than through the buffer.
+            m_buffer.assign(bytes.begin(), bytes.end());
+            flushWrites();
+            return;
+        }
+    }
+    m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
+}
+
+void TextFile::writeLine(std::string_view text)
+{
+    write(text);
+    write("\r\n");
+}
+
+void TextFile::flushWrites()
+{
+    std::size_t done = 0;
+    while (done < m_buffer.size()) {
+        ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int err = errno;
+            m_buffer.clear();
+            raiseInOutError(windowsCodeFromErrno(err));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    m_buffer.clear();
+}
+
+void TextFile::close()
+{
+    if (m_fd < 0)
+        return;
+    int fd = m_fd;
+    if (m_writing) {
+        try {
+            flushWrites();
+        } catch (...) {
+            ::close(fd);
+            m_fd = -1;
+            throw;
+        }
+    }
+    m_fd = -1;
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
+    m_line.clear();
+    if (::close(fd) != 0 && errno != EINTR)
+        raiseInOutError(windowsCodeFromErrno(errno));
+}
