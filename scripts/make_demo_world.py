@@ -55,22 +55,25 @@ ALBUMS = [
 ]
 
 # Playlists by name (as text, before XML escaping) and their titles by
-# (artist, title). "Lieblingslieder" holds both titles stored as "01 Intro.mp3".
+# (artist, title). "Rock & Pop" holds two titles that are both stored as
+# "01 Intro.mp3"; the player's own playlist "Lieblingslieder" has none such,
+# so a first sync ends plainly.
 PLAYLISTS = [
     ("Lieblingslieder", [
         ("Die Blechbläser", "Intro"),
         ("Die Blechbläser", "Straßenbahn"),
         ("Die Blechbläser", "Käse & Brot"),
-        ("Jörg Müller", "Intro"),
         ("Jörg Müller", "Café am Fluss"),
         ("Jörg Müller", "Süße Träume"),
         ("Quartett Übersee", "Möwen im Wind"),
+        ("Quartett Übersee", "Ebbe & Flut"),
     ]),
     ("Rock & Pop", [
+        ("Die Blechbläser", "Intro"),
+        ("Jörg Müller", "Intro"),
         ("Die Blechbläser", "Straßenbahn"),
         ("Quartett Übersee", "Brandung"),
         ("Quartett Übersee", "Ebbe & Flut"),
-        ("Jörg Müller", "Café am Fluss"),
     ]),
     ("Ruhige Stücke", [
         ("Renée Fröhlich", "Mondschein"),
