@@ -1,0 +1,303 @@
+// The program in a real X window: the demo world of scripts/make_demo_world.py,
+// the main window created and shown as the program's entry does it, and the
+// Sync button pressed. Runs under Xvfb on the xcb platform, so the window gets
+// a real native window, real exposure and real pixels to grab.
+#include "Unit2.h"
+#include "iTunesPlugs.h"
+#include "main.h"
+#include "platform/ansi.h"
+#include "platform/prompts.h"
+#include "platform/widgets.h"
+#include "testenv.h"
+#include "texts.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QImage>
+#include <QListWidget>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the event loop until cond holds; false when it never does. A stuck
+// window ends the test instead of hanging it.
+bool processEventsUntil(const std::function<bool()> &cond)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!cond()) {
+        if (clock.elapsed() > 30000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// A title of the demo library: its file name on disk (UTF-8), the same name
+// in Windows-1252 as the player index holds it, and its source file below pc/.
+struct Title
+{
+    const char *diskName;
+    const char *ansiName;
+    const char *source;
+};
+
+const Title IntroBlech{"01 Intro.mp3", "01 Intro.mp3", "Musik/Die Blechbläser/Großstadtmusik/01 Intro.mp3"};
+const Title IntroMueller{"01 Intro.mp3", "01 Intro.mp3", "Musik/Jörg Müller/Öffentliche Übungen/01 Intro.mp3"};
+const Title Strassenbahn{"02 Straßenbahn.mp3", "02 Stra\xDF" "enbahn.mp3",
+                         "Musik/Die Blechbläser/Großstadtmusik/02 Straßenbahn.mp3"};
+const Title KaeseBrot{"03 Käse & Brot.mp3", "03 K\xE4se & Brot.mp3",
+                      "Musik/Die Blechbläser/Großstadtmusik/03 Käse & Brot.mp3"};
+const Title Cafe{"02 Café am Fluss.mp3", "02 Caf\xE9 am Fluss.mp3",
+                 "Musik/Jörg Müller/Öffentliche Übungen/02 Café am Fluss.mp3"};
+const Title SuesseTraeume{"03 Süße Träume.mp3", "03 S\xFC\xDF" "e Tr\xE4ume.mp3",
+                          "Musik/Jörg Müller/Öffentliche Übungen/03 Süße Träume.mp3"};
+const Title Moewen{"02 Möwen im Wind.mp3", "02 M\xF6wen im Wind.mp3",
+                   "Musik/Quartett Übersee/Wellen/02 Möwen im Wind.mp3"};
+const Title EbbeFlut{"03 Ebbe & Flut.mp3", "03 Ebbe & Flut.mp3", "Musik/Quartett Übersee/Wellen/03 Ebbe & Flut.mp3"};
+const Title Brandung{"01 Brandung.mp3", "01 Brandung.mp3", "Musik/Quartett Übersee/Wellen/01 Brandung.mp3"};
+
+// The player's own playlist and "Rock &#38; Pop", in playlist order.
+const std::vector<Title> Lieblingslieder{IntroBlech, Strassenbahn, KaeseBrot, Cafe, SuesseTraeume, Moewen, EbbeFlut};
+const std::vector<Title> RockUndPop{IntroBlech, IntroMueller, Strassenbahn, Brandung, EbbeFlut};
+
+class DemoSyncTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Screenshots go where the test was started, not into the world.
+        m_outputDir = fs::current_path();
+        m_world = std::make_unique<TempWorld>();
+        m_demo = m_world->root() / "demo";
+        const int exitCode = QProcess::execute(QStringLiteral(MELODROP_PYTHON),
+                                               {QStringLiteral(MELODROP_DEMO_WORLD_SCRIPT),
+                                                QString::fromStdString(m_demo.string())});
+        ASSERT_EQ(exitCode, 0) << "make_demo_world.py failed";
+        setenv("XDG_CONFIG_HOME", (m_demo / "config").c_str(), 1);
+        Prompts::setUnattended(true);
+        Prompts::reset();
+    }
+
+    void TearDown() override
+    {
+        m_chooser.reset();
+        m_form.reset();
+        Prompts::reset();
+        m_world.reset();
+    }
+
+    // As the program's entry: the main window, then the hidden chooser; then
+    // the main window is shown and the test waits until X has exposed it.
+    void startProgram()
+    {
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/melodrop.png")));
+        m_form = std::make_unique<TForm1>();
+        m_chooser = std::make_unique<TForm2>();
+        m_form->show();
+        ASSERT_TRUE(processEventsUntil([this] { return m_form->windowHandle() && m_form->windowHandle()->isExposed(); }))
+            << "the main window was never exposed";
+        // Let the first paint reach the server.
+        QCoreApplication::processEvents();
+    }
+
+    template<typename T>
+    T *control(QWidget *form, const char *name)
+    {
+        T *found = form->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    std::string labelText(const char *name) { return toAnsi(control<QLabel>(m_form.get(), name)->text()); }
+
+    void pressSync()
+    {
+        QPushButton *sync = control<QPushButton>(m_form.get(), "Button1");
+        ASSERT_NE(sync, nullptr);
+        ASSERT_EQ(sync->text(), QStringLiteral("Sync"));
+        sync->click();
+        QCoreApplication::processEvents();
+    }
+
+    QImage screenshot(QWidget *window, const char *fileName)
+    {
+        QScreen *screen = window->screen();
+        EXPECT_NE(screen, nullptr);
+        if (!screen)
+            return {};
+        const QPixmap shot = screen->grabWindow(window->winId());
+        EXPECT_FALSE(shot.isNull()) << fileName;
+        EXPECT_TRUE(shot.save(QString::fromStdString((m_outputDir / fileName).string()))) << fileName;
+        return shot.toImage();
+    }
+
+    fs::path pc() const { return m_demo / "pc"; }
+    fs::path player() const { return m_demo / "player"; }
+
+    // The player's music folder holds exactly these files, each a byte-exact
+    // copy of the first title of its name.
+    void expectMusicFolder(const std::vector<Title> &titles)
+    {
+        std::set<std::string> expected;
+        for (const Title &title : titles) {
+            if (!expected.insert(title.diskName).second)
+                continue;
+            const fs::path copy = player() / "Musik" / title.diskName;
+            ASSERT_TRUE(fs::is_regular_file(copy)) << copy;
+            EXPECT_EQ(TempWorld::readFile(copy), TempWorld::readFile(pc() / title.source)) << copy;
+        }
+        std::set<std::string> present;
+        for (const auto &entry : fs::directory_iterator(player() / "Musik"))
+            present.insert(entry.path().filename().string());
+        EXPECT_EQ(present, expected);
+    }
+
+    static std::string indexOf(const std::vector<Title> &titles)
+    {
+        std::string index;
+        for (const Title &title : titles)
+            index += std::string(title.ansiName) + "\r\n";
+        return index;
+    }
+
+    fs::path m_outputDir;
+    std::unique_ptr<TempWorld> m_world;
+    fs::path m_demo;
+    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<TForm2> m_chooser;
+};
+
+TEST_F(DemoSyncTest, SyncCopiesThePlayersPlaylistAndListsItInTheIndex)
+{
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Start-up found the demo player and read both settings files.
+    EXPECT_EQ(labelText("Label2"), "MP3Player an E:");
+    EXPECT_EQ(labelText("Label3"), "C:\\Musik\\iTunes\\iTunes Music Library.xml");
+    EXPECT_EQ(labelText("Label4"), "Lieblingslieder");
+    EXPECT_EQ(labelText("Label5"), "Musik\\");
+
+    // The logo is on screen: its box shows the blue drop and word.
+    const QImage before = screenshot(m_form.get(), "xvfb-demo-start.png");
+    auto *logo = control<PictureBox>(m_form.get(), "Image1");
+    ASSERT_NE(logo, nullptr);
+    ASSERT_FALSE(logo->picture().isNull()) << "the logo resource did not load";
+    // The logo's box starts a little left of the window, as its group box does.
+    const QRect logoArea =
+        logo->pictureRect().translated(logo->mapTo(m_form.get(), QPoint(0, 0))).intersected(before.rect());
+    ASSERT_FALSE(logoArea.isEmpty());
+    int bluePixels = 0;
+    for (int y = logoArea.top(); y <= logoArea.bottom(); ++y) {
+        for (int x = logoArea.left(); x <= logoArea.right(); ++x) {
+            const QColor c = before.pixelColor(x, y);
+            if (c.blue() > c.red() + 60)
+                ++bluePixels;
+        }
+    }
+    EXPECT_GT(bluePixels, logoArea.width() * logoArea.height() / 10) << "logo area " << logoArea.width() << "x"
+                                                                      << logoArea.height();
+
+    pressSync();
+
+    ASSERT_EQ(Prompts::boxes().size(), 1u);
+    EXPECT_EQ(Prompts::boxes()[0].text, QStringLiteral("Abgeschlossen!"));
+    EXPECT_EQ(Prompts::boxes()[0].caption, QStringLiteral("MelodropPC"));
+    EXPECT_EQ(Prompts::boxes()[0].icon, Prompts::Icon::None);
+
+    expectMusicFolder(Lieblingslieder);
+    EXPECT_EQ(TempWorld::readFile(player() / ".index.dat"), indexOf(Lieblingslieder));
+    EXPECT_FALSE(fs::exists(player() / ".index.tmp"));
+
+    // The window is still there and answers after the run.
+    EXPECT_TRUE(m_form->isVisible());
+    screenshot(m_form.get(), "xvfb-demo-after-sync.png");
+}
+
+TEST_F(DemoSyncTest, ChosenPlaylistReplacesTheFilesOfTheEarlierOne)
+{
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    pressSync();
+    ASSERT_EQ(Prompts::boxes().size(), 1u);
+    ASSERT_EQ(Prompts::boxes()[0].text, QStringLiteral("Abgeschlossen!"));
+    Prompts::reset();
+
+    // "Playliste" lists the library's playlists as they stand in the file.
+    control<QPushButton>(m_form.get(), "Button4")->click();
+    ASSERT_TRUE(processEventsUntil([this] {
+        return m_chooser->isVisible() && m_chooser->windowHandle() && m_chooser->windowHandle()->isExposed();
+    })) << "the chooser did not open";
+    QCoreApplication::processEvents();
+    auto *list = control<QListWidget>(m_chooser.get(), "ListBox1");
+    ASSERT_NE(list, nullptr);
+    QStringList names;
+    for (int row = 0; row < list->count(); ++row)
+        names << list->item(row)->text();
+    // "Ruhige Stücke" is UTF-8 in the file and listed byte for byte in Windows-1252.
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Mediathek"), QStringLiteral("Lieblingslieder"),
+                                  QStringLiteral("Rock &#38; Pop"), fromAnsi("Ruhige St\xC3\xBC" "cke")}));
+    screenshot(m_chooser.get(), "xvfb-demo-chooser.png");
+
+    list->setCurrentRow(2);
+    control<QPushButton>(m_chooser.get(), "Button1")->click();
+    ASSERT_TRUE(processEventsUntil([this] { return !m_chooser->isVisible(); })) << "the chooser stayed open";
+    EXPECT_EQ(labelText("Label4"), "Rock &#38; Pop");
+
+    pressSync();
+
+    // Both "01 Intro.mp3" titles land on one name: the first is kept, and the
+    // run says that the second was not copied.
+    ASSERT_EQ(Prompts::boxes().size(), 1u);
+    const Prompts::Box &box = Prompts::boxes()[0];
+    EXPECT_EQ(box.icon, Prompts::Icon::Warning);
+    EXPECT_EQ(box.caption, QStringLiteral("MelodropPC"));
+    EXPECT_EQ(box.text, fromAnsi(texts::format(texts::CompletedWithFailures, 1, 5) + "\n"
+                                 + texts::format(texts::SameFileNameAsOther, "01 Intro.mp3")));
+
+    // The titles that left the playlist are gone, the new ones are there.
+    expectMusicFolder(RockUndPop);
+    EXPECT_EQ(TempWorld::readFile(player() / ".index.dat"), indexOf(RockUndPop));
+    EXPECT_FALSE(fs::exists(player() / ".index.tmp"));
+
+    // Closing the window keeps the choice on the player.
+    m_form->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TempWorld::readFile(player() / "melodrop.ini"),
+              "[Melodrop]\r\nPlayliste=Rock &#38; Pop\r\nPATHTO=Musik\\\r\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        fprintf(stderr, "these tests need a real X display (platform xcb), not %s\n",
+                qPrintable(QGuiApplication::platformName()));
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}
