@@ -1,0 +1,275 @@
+#include "platform/fileapi.h"
+
+#include "testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct timespec modifiedOf(const fs::path &path)
+{
+    struct stat st{};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mtim;
+}
+
+class FileApiTest : public testing::Test
+{
+protected:
+    TempWorld world;
+    fs::path drive = world.mapDrive('E');
+};
+
+// --- FileAge ---
+
+TEST_F(FileApiTest, FileAgePacksLocalDateAndTime)
+{
+    TempWorld::writeFile(drive / "a.txt", "x");
+    TempWorld::setModified(drive / "a.txt", 2020, 6, 15, 13, 45, 31);
+    // date: (2020-1980)<<9 | 6<<5 | 15 = 0x50CF; time: 13<<11 | 45<<5 | 31/2 = 0x6DAF
+    EXPECT_EQ(FileAge("E:\\a.txt"), static_cast<std::int32_t>(0x50CF6DAF));
+}
+
+TEST_F(FileApiTest, FileAgeAbsentCases)
+{
+    fs::create_directories(drive / "ordner");
+    TempWorld::writeFile(drive / "alt.txt", "x");
+    TempWorld::setModified(drive / "alt.txt", 1979, 12, 31, 12, 0, 0);
+    TempWorld::writeFile(drive / "zukunft.txt", "x");
+    TempWorld::setModified(drive / "zukunft.txt", 2108, 1, 1, 12, 0, 0);
+    fs::create_symlink(drive / "nirgends", drive / "kaputt.txt");
+
+    EXPECT_EQ(FileAge("E:\\fehlt.txt"), -1);
+    EXPECT_EQ(FileAge("E:\\ordner"), -1);
+    EXPECT_EQ(FileAge("E:\\alt.txt"), -1);
+    EXPECT_EQ(FileAge("E:\\zukunft.txt"), -1);
+    EXPECT_EQ(FileAge("E:\\kaputt.txt"), -1);
+    EXPECT_EQ(FileAge("Q:\\x.txt"), -1);
+    EXPECT_EQ(FileAge(""), -1);
+}
+
+TEST_F(FileApiTest, FileAgeEdgesOfTheDosRange)
+{
+    TempWorld::writeFile(drive / "a.txt", "x");
+    TempWorld::setModified(drive / "a.txt", 1980, 1, 1, 0, 0, 0);
+    EXPECT_EQ(FileAge("E:\\a.txt"), static_cast<std::int32_t>((1 << 5 | 1) << 16));
+    // From 2044 on the packed value has its top bit set; only -1 means absent.
+    TempWorld::setModified(drive / "a.txt", 2050, 3, 4, 5, 6, 8);
+    std::uint32_t expected = ((70u << 9 | 3u << 5 | 4u) << 16) | (5u << 11 | 6u << 5 | 4u);
+    EXPECT_EQ(FileAge("E:\\a.txt"), static_cast<std::int32_t>(expected));
+    EXPECT_LT(FileAge("E:\\a.txt"), 0);
+}
+
+TEST_F(FileApiTest, FileAgeFollowsLinks)
+{
+    TempWorld::writeFile(drive / "echt.txt", "x");
+    TempWorld::setModified(drive / "echt.txt", 2020, 6, 15, 13, 45, 31);
+    fs::create_symlink(drive / "echt.txt", drive / "link.txt");
+    EXPECT_EQ(FileAge("E:\\link.txt"), static_cast<std::int32_t>(0x50CF6DAF));
+}
+
+// --- CopyFileA ---
+
+TEST_F(FileApiTest, CopyKeepsBytesAndModificationTime)
+{
+    std::string content;
+    for (int i = 0; i < 3 * 1024 * 1024 + 5; ++i)
+        content += static_cast<char>(i * 7);
+    TempWorld::writeFile(drive / "quelle.mp3", content);
+    TempWorld::setModified(drive / "quelle.mp3", 2015, 4, 3, 2, 1, 0);
+    fs::create_directories(drive / "ziel");
+
+    EXPECT_EQ(CopyFileA("E:\\quelle.mp3", "E:\\ziel\\kopie.mp3", 1), 1);
+    EXPECT_EQ(TempWorld::readFile(drive / "ziel" / "kopie.mp3"), content);
+    struct timespec a = modifiedOf(drive / "quelle.mp3");
+    struct timespec b = modifiedOf(drive / "ziel" / "kopie.mp3");
+    EXPECT_EQ(a.tv_sec, b.tv_sec);
+    EXPECT_EQ(a.tv_nsec, b.tv_nsec);
+    // No temporary file left behind.
+    EXPECT_EQ(TempWorld::snapshot(drive / "ziel"), "f kopie.mp3 " + std::to_string(content.size()) + " ...\n");
+}
+
+TEST_F(FileApiTest, CopyEmptyFile)
+{
+    TempWorld::writeFile(drive / "leer", "");
+    EXPECT_EQ(CopyFileA("E:\\leer", "E:\\leer2", 1), 1);
+    EXPECT_EQ(TempWorld::readFile(drive / "leer2"), "");
+}
+
+TEST_F(FileApiTest, CopyWithFailIfExistsLeavesTargetAlone)
+{
+    TempWorld::writeFile(drive / "q.txt", "neu");
+    TempWorld::writeFile(drive / "z.txt", "alt");
+    TempWorld::setModified(drive / "z.txt", 2001, 1, 1);
+    std::string before = TempWorld::snapshot(drive);
+    struct timespec mtime = modifiedOf(drive / "z.txt");
+
+    EXPECT_EQ(CopyFileA("E:\\q.txt", "E:\\z.txt", 1), 0);
+    EXPECT_EQ(TempWorld::snapshot(drive), before);
+    EXPECT_EQ(modifiedOf(drive / "z.txt").tv_sec, mtime.tv_sec);
+
+    // A dangling link is an existing name too.
+    fs::create_symlink(drive / "nirgends", drive / "link.txt");
+    EXPECT_EQ(CopyFileA("E:\\q.txt", "E:\\link.txt", 1), 0);
+    EXPECT_TRUE(fs::is_symlink(drive / "link.txt"));
+}
+
+TEST_F(FileApiTest, CopyWithoutFailIfExistsReplaces)
+{
+    TempWorld::writeFile(drive / "q.txt", "neu");
+    TempWorld::writeFile(drive / "z.txt", "alt und lang");
+    EXPECT_EQ(CopyFileA("E:\\q.txt", "E:\\z.txt", 0), 1);
+    EXPECT_EQ(TempWorld::readFile(drive / "z.txt"), "neu");
+    EXPECT_EQ(TempWorld::snapshot(drive), "f q.txt 3 neu\nf z.txt 3 neu\n");
+}
+
+TEST_F(FileApiTest, CopyFailuresLeaveNothingBehind)
+{
+    TempWorld::writeFile(drive / "q.txt", "x");
+    fs::create_directories(drive / "ordner");
+    std::string before = TempWorld::snapshot(drive);
+
+    EXPECT_EQ(CopyFileA("E:\\q.txt", "E:\\fehlt\\z.txt", 1), 0);   // missing target folder
+    EXPECT_EQ(CopyFileA("E:\\fehlt.txt", "E:\\z.txt", 1), 0);      // missing source
+    EXPECT_EQ(CopyFileA("E:\\ordner", "E:\\z.txt", 1), 0);         // source is a folder
+    EXPECT_EQ(CopyFileA("E:\\q.txt", "E:\\ordner", 0), 0);         // target is a folder
+    EXPECT_EQ(CopyFileA("E:\\q.txt", "Q:\\z.txt", 1), 0);          // unmapped drive
+    EXPECT_EQ(CopyFileA("E:\\q.txt", "", 1), 0);
+    EXPECT_EQ(TempWorld::snapshot(drive), before);
+}
+
+TEST_F(FileApiTest, CopyIntoReadOnlyFolderFailsCleanly)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    TempWorld::writeFile(drive / "q.txt", "x");
+    fs::create_directories(drive / "ro");
+    fs::permissions(drive / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(CopyFileA("E:\\q.txt", "E:\\ro\\z.txt", 1), 0);
+    fs::permissions(drive / "ro", fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(drive / "ro"));
+}
+
+// --- DeleteFileA, MoveFileA, MoveFileExA ---
+
+TEST_F(FileApiTest, DeleteOnlyFiles)
+{
+    TempWorld::writeFile(drive / "d.txt", "x");
+    TempWorld::writeFile(drive / "ziel.txt", "bleibt");
+    fs::create_directories(drive / "ordner");
+    fs::create_symlink(drive / "ziel.txt", drive / "link.txt");
+
+    EXPECT_EQ(DeleteFileA("E:\\ordner"), 0);
+    EXPECT_TRUE(fs::is_directory(drive / "ordner"));
+    EXPECT_EQ(DeleteFileA("E:\\fehlt.txt"), 0);
+    EXPECT_EQ(DeleteFileA("E:\\d.txt"), 1);
+    EXPECT_FALSE(fs::exists(drive / "d.txt"));
+    EXPECT_EQ(DeleteFileA("E:\\link.txt"), 1); // the link goes, its target stays
+    EXPECT_FALSE(fs::is_symlink(drive / "link.txt"));
+    EXPECT_EQ(TempWorld::readFile(drive / "ziel.txt"), "bleibt");
+}
+
+TEST_F(FileApiTest, MoveRefusesExistingTarget)
+{
+    TempWorld::writeFile(drive / "a.txt", "A");
+    TempWorld::writeFile(drive / "b.txt", "B");
+    EXPECT_EQ(MoveFileA("E:\\a.txt", "E:\\b.txt"), 0);
+    EXPECT_EQ(TempWorld::snapshot(drive), "f a.txt 1 A\nf b.txt 1 B\n");
+
+    EXPECT_EQ(MoveFileA("E:\\a.txt", "E:\\c.txt"), 1);
+    EXPECT_EQ(TempWorld::snapshot(drive), "f b.txt 1 B\nf c.txt 1 A\n");
+    EXPECT_EQ(MoveFileA("E:\\fehlt.txt", "E:\\d.txt"), 0);
+    EXPECT_EQ(MoveFileExA("E:\\c.txt", "E:\\b.txt", 0), 0);
+    EXPECT_EQ(TempWorld::snapshot(drive), "f b.txt 1 B\nf c.txt 1 A\n");
+}
+
+TEST_F(FileApiTest, MoveExReplaces)
+{
+    TempWorld::writeFile(drive / ".index.tmp", "neu");
+    TempWorld::writeFile(drive / ".index.dat", "alt");
+    EXPECT_EQ(MoveFileExA("E:\\.index.tmp", "E:\\.index.dat", MOVEFILE_REPLACE_EXISTING), 1);
+    EXPECT_EQ(TempWorld::snapshot(drive), "f .index.dat 3 neu\n");
+}
+
+// --- temporaries and identities ---
+
+struct TempNameCase
+{
+    const char *name;
+    std::string text;
+    bool temporary;
+};
+
+class CopyTemporaryName : public testing::TestWithParam<TempNameCase>
+{
+};
+
+TEST_P(CopyTemporaryName, Recognised)
+{
+    EXPECT_EQ(isCopyTemporaryName(GetParam().text), GetParam().temporary);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, CopyTemporaryName,
+    testing::Values(TempNameCase{"Valid", ".melodrop-copy-aB3dE6gH.tmp", true},
+                    TempNameCase{"Digits", ".melodrop-copy-01234567.tmp", true},
+                    TempNameCase{"SevenChars", ".melodrop-copy-aB3dE6g.tmp", false},
+                    TempNameCase{"NineChars", ".melodrop-copy-aB3dE6gHi.tmp", false},
+                    TempNameCase{"Underscore", ".melodrop-copy-aB3_E6gH.tmp", false},
+                    TempNameCase{"Dot", ".melodrop-copy-aB3.E6gH.tmp", false},
+                    TempNameCase{"NoLeadingDot", "melodrop-copy-aB3dE6gH.tmp", false},
+                    TempNameCase{"OtherSuffix", ".melodrop-copy-aB3dE6gH.mp3", false},
+                    TempNameCase{"TrailingText", ".melodrop-copy-aB3dE6gH.tmp.x", false},
+                    TempNameCase{"UpperPrefix", ".Melodrop-copy-aB3dE6gH.tmp", false},
+                    TempNameCase{"HighByte", ".melodrop-copy-aB3d\xE4" "6gH.tmp", false},
+                    TempNameCase{"Empty", "", false}),
+    [](const testing::TestParamInfo<TempNameCase> &p) { return std::string(p.param.name); });
+
+TEST_F(FileApiTest, RemoveCopyTemporariesTouchesOnlyTemporaryFiles)
+{
+    fs::path music = drive / "Musik";
+    TempWorld::writeFile(music / ".melodrop-copy-AbC12345.tmp", "weg");
+    TempWorld::writeFile(music / ".melodrop-copy-zzzzzzzz.tmp", "weg");
+    TempWorld::writeFile(music / ".melodrop-copy-AbC1234.tmp", "bleibt");
+    TempWorld::writeFile(music / ".melodrop-copy-AbC12345.tmp.mp3", "bleibt");
+    TempWorld::writeFile(music / "lied.mp3", "bleibt");
+    fs::create_directories(music / ".melodrop-copy-Ordner12.tmp");
+    TempWorld::writeFile(drive / "anderswo.txt", "ziel");
+    fs::create_symlink(drive / "anderswo.txt", music / ".melodrop-copy-Link1234.tmp");
+
+    removeCopyTemporaries("E:\\Musik");
+    // A link of the temporary form is not a temporary file: it and its target stay.
+    EXPECT_TRUE(fs::is_symlink(music / ".melodrop-copy-Link1234.tmp"));
+    EXPECT_EQ(TempWorld::readFile(drive / "anderswo.txt"), "ziel");
+    fs::remove(music / ".melodrop-copy-Link1234.tmp");
+    EXPECT_EQ(TempWorld::snapshot(music), "f .melodrop-copy-AbC1234.tmp 6 bleibt\n"
+                                          "f .melodrop-copy-AbC12345.tmp.mp3 6 bleibt\n"
+                                          "d .melodrop-copy-Ordner12.tmp/\n"
+                                          "f lied.mp3 6 bleibt\n");
+    removeCopyTemporaries("E:\\fehlt"); // a missing folder is no error
+    removeCopyTemporaries("Q:\\");
+}
+
+TEST_F(FileApiTest, FileIdentityNamesOneFile)
+{
+    TempWorld::writeFile(drive / "a.txt", "x");
+    TempWorld::writeFile(drive / "b.txt", "x");
+    fs::create_symlink(drive / "a.txt", drive / "sym.txt");
+    fs::create_hard_link(drive / "a.txt", drive / "hart.txt");
+
+    std::optional<FileIdentity> a = fileIdentity("E:\\a.txt");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(fileIdentity("E:\\sym.txt"), a);
+    EXPECT_EQ(fileIdentity("e:/hart.txt"), a);
+    EXPECT_EQ(fileIdentity("E:\\sub\\..\\a.txt"), a);
+    EXPECT_NE(fileIdentity("E:\\b.txt"), a);
+    EXPECT_FALSE(fileIdentity("E:\\fehlt.txt"));
+    EXPECT_FALSE(fileIdentity("Q:\\a.txt"));
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#include "platform/fileapi.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+
+#include "testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets an environment variable for one scope.
+class EnvGuard
+{
+public:
+    EnvGuard(const char *name, const char *value) : m_name(name)
+    {
+        if (const char *old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvGuard()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(PlatformPaths, WindowsDirectoryFollowsXdgConfigHome)
+{
+    EnvGuard home("HOME", "/home/someone");
+    {
+        EnvGuard xdg("XDG_CONFIG_HOME", "/srv/conf");
+        EXPECT_EQ(windowsDirectory(), "/srv/conf/melodrop");
+    }
+    {
+        EnvGuard xdg("XDG_CONFIG_HOME", "relative/conf"); // not absolute: ignored
+        EXPECT_EQ(windowsDirectory(), "/home/someone/.config/melodrop");
+    }
+    {
+        EnvGuard xdg("XDG_CONFIG_HOME", "");
+        EXPECT_EQ(windowsDirectory(), "/home/someone/.config/melodrop");
+    }
+    {
+        EnvGuard xdg("XDG_CONFIG_HOME", nullptr);
+        EXPECT_EQ(windowsDirectory(), "/home/someone/.config/melodrop");
+    }
+}
+
+TEST(PlatformPaths, DriveFolderIsLowerCaseEntry)
+{
+    TempWorld world;
+    EXPECT_EQ(driveFolder('E'), (world.windowsDir() / "drives" / "e:").string());
+    EXPECT_EQ(driveFolder('e'), driveFolder('E'));
+}
+
+struct PathCase
+{
+    const char *name;
+    std::string windows;
+    std::optional<std::string> native; // "<E>" stands for the drive folder of E
+};
+
+class PathTranslation : public testing::TestWithParam<PathCase>
+{
+};
+
+TEST_P(PathTranslation, GivesNativePath)
+{
+    TempWorld world;
+    world.mapDrive('E');
+    const PathCase &c = GetParam();
+    std::optional<std::string> native = toNativePath(c.windows);
+    if (!c.native) {
+        EXPECT_FALSE(native.has_value()) << *native;
+        return;
+    }
+    std::string expected = *c.native;
+    if (expected.rfind("<E>", 0) == 0)
+        expected = driveFolder('E') + expected.substr(3);
+    ASSERT_TRUE(native.has_value());
+    EXPECT_EQ(*native, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, PathTranslation,
+    testing::Values(PathCase{"Backslashes", "E:\\Musik\\a.mp3", "<E>/Musik/a.mp3"},
+                    PathCase{"Slashes", "E:/Musik/a.mp3", "<E>/Musik/a.mp3"},
+                    PathCase{"MixedSeparators", "E:\\Musik/sub\\a.mp3", "<E>/Musik/sub/a.mp3"},
+                    PathCase{"LowerCaseLetter", "e:\\a.mp3", "<E>/a.mp3"},
+                    PathCase{"DriveRoot", "E:\\", "<E>"}, PathCase{"DriveOnly", "E:", "<E>"},
+                    PathCase{"DriveRelative", "E:foo\\bar", "<E>/foo/bar"},
+                    PathCase{"DotDropped", "E:\\.\\a\\.\\b", "<E>/a/b"},
+                    PathCase{"DoubleSeparators", "E:\\\\a\\\\b\\", "<E>/a/b"},
+                    PathCase{"DotDotGoesUp", "E:\\a\\b\\..\\c", "<E>/a/c"},
+                    PathCase{"DotDotClampedAtRoot", "E:\\..\\..\\x", "<E>/x"},
+                    PathCase{"DotDotFromRoot", "E:\\a\\..\\..", "<E>"},
+                    PathCase{"Windows1252Component", "E:\\M\xE4rz\\\x80.txt", "<E>/M\xC3\xA4rz/\xE2\x82\xAC.txt"},
+                    PathCase{"UnmappedLetter", "Q:\\a.txt", std::nullopt},
+                    PathCase{"UnmappedLowerLetter", "q:", std::nullopt}, PathCase{"Empty", "", std::nullopt},
+                    PathCase{"Relative", "sub\\file.txt", "sub/file.txt"},
+                    PathCase{"LeadingSeparator", "\\sub\\file.txt", "sub/file.txt"},
+                    PathCase{"RelativeDotDotClamped", "..\\..\\file.txt", "file.txt"},
+                    PathCase{"CurrentFolder", ".\\", "."}, PathCase{"ColonNotDrive", "1:\\x", "1:/x"}),
+    [](const testing::TestParamInfo<PathCase> &p) { return std::string(p.param.name); });
+
+TEST(PlatformPaths, PlainFolderServesAsDrive)
+{
+    TempWorld world;
+    fs::path root = world.mapDrive('F', false);
+    TempWorld::writeFile(root / "x.txt", "1");
+    std::optional<std::string> native = toNativePath("F:\\x.txt");
+    ASSERT_TRUE(native);
+    EXPECT_TRUE(fs::exists(*native));
+}
+
+TEST(PlatformPaths, DanglingDriveLinkIsNoDrive)
+{
+    TempWorld world;
+    fs::create_directory_symlink(world.root() / "gone", world.windowsDir() / "drives" / "g:");
+    EXPECT_FALSE(toNativePath("G:\\x.txt").has_value());
+}
+
+TEST(PlatformPaths, Windows1252NameReachesUtf8File)
+{
+    TempWorld world;
+    fs::path root = world.mapDrive('E');
+    // The file on disk has a UTF-8 name; the tool names it in Windows-1252.
+    TempWorld::writeFile(root / "M\xC3\xA4rz" / "L\xC3\xA4" "ufer.txt", "Zeile\r\n");
+    TextFile file;
+    file.openRead("E:\\M\xE4rz\\L\xE4ufer.txt");
+    EXPECT_EQ(file.readLine(), "Zeile");
+    EXPECT_NE(FileAge("e:/M\xE4rz/L\xE4ufer.txt"), -1);
+}
+
+TEST(PlatformPaths, RelativePathStartsAtWorkingFolder)
+{
+    TempWorld world;
+    TempWorld::writeFile(fs::current_path() / "sub" / "r.txt", "x");
+    EXPECT_NE(FileAge("sub\\r.txt"), -1);
+    EXPECT_NE(FileAge(".\\sub\\r.txt"), -1);
+}
+
+struct BareCase
+{
+    const char *name;
+    std::string text;
+    bool bare;
+};
+
+class BareFileName : public testing::TestWithParam<BareCase>
+{
+};
+
+TEST_P(BareFileName, Recognised)
+{
+    EXPECT_EQ(isBareFileName(GetParam().text), GetParam().bare);
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, BareFileName,
+                         testing::Values(BareCase{"Plain", "melodrop.ini", true}, BareCase{"NoExtension", "x", true},
+                                         BareCase{"Empty", "", false}, BareCase{"WithDrive", "E:melodrop.ini", false},
+                                         BareCase{"DrivePath", "E:\\melodrop.ini", false},
+                                         BareCase{"Backslash", "sub\\x.ini", false},
+                                         BareCase{"Slash", "sub/x.ini", false},
+                                         BareCase{"DotBackslash", ".\\x.ini", false}),
+                         [](const testing::TestParamInfo<BareCase> &p) { return std::string(p.param.name); });
+
+} // namespace
