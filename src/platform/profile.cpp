@@ -333,11 +333,12 @@ bool replaceFile(const std::string &path, const std::string &bytes)
         done += static_cast<std::size_t>(n);
     }
     if (ok) {
+        // The temporary file starts as 0600; give it the old file's mode, or the
+        // usual one for a new file. FAT media refuse modes, which is no failure.
         mode_t mode = exists ? (st.st_mode & 07777) : static_cast<mode_t>(0666 & ~currentUmask());
-        ok = fchmod(fd, mode) == 0;
-    }
-    if (ok)
+        (void)fchmod(fd, mode);
         ok = fsync(fd) == 0;
+    }
     if (close(fd) != 0)
         ok = false;
     if (ok)
@@ -346,8 +347,15 @@ bool replaceFile(const std::string &path, const std::string &bytes)
         int err = errno;
         unlink(temp.c_str());
         errno = err;
+        return false;
     }
-    return ok;
+    // Make the rename itself durable; a player may be unplugged right after.
+    int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        (void)fsync(dirFd);
+        close(dirFd);
+    }
+    return true;
 }
 
 // --- edits -------------------------------------------------------------------
