@@ -288,6 +288,53 @@ TEST_F(DemoSyncTest, ChosenPlaylistReplacesTheFilesOfTheEarlierOne)
               "[Melodrop]\r\nPlayliste=Rock &#38; Pop\r\nPATHTO=Musik\\\r\n");
 }
 
+// The upper arrow shrinks the real window to the Sync button and the arrows;
+// both must still be on top and clickable there, or the window can never be
+// restored. The lower arrow brings back the created size and layout.
+TEST_F(DemoSyncTest, CompactModeKeepsSyncAndArrowsInView)
+{
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    auto *sync = control<QPushButton>(m_form.get(), "Button1");
+    auto *arrows = control<UpDown>(m_form.get(), "UpDown1");
+    auto *version = control<QLabel>(m_form.get(), "Label1");
+    auto *shrink = m_form->findChild<VclTimer *>(QStringLiteral("Timer2"));
+    auto *restore = m_form->findChild<VclTimer *>(QStringLiteral("Timer3"));
+    ASSERT_TRUE(sync && arrows && version && shrink && restore);
+    const QSize normal(NormalWidth, NormalHeight);
+    const QPoint syncHome = sync->pos();
+    const QPoint arrowsHome = arrows->pos();
+
+    arrows->press(UpDown::Arrow::Up);
+    ASSERT_TRUE(processEventsUntil([&] { return !shrink->isEnabled(); })) << "the shrink never ended";
+    QCoreApplication::processEvents();
+    const QSize compact = outerSize(m_form.get());
+    EXPECT_LE(compact.width(), 118);
+    EXPECT_LE(compact.height(), 70);
+    EXPECT_FALSE(version->isVisible());
+    for (QWidget *moving : {static_cast<QWidget *>(sync), static_cast<QWidget *>(arrows)}) {
+        EXPECT_TRUE(m_form->rect().contains(moving->geometry())) << qPrintable(moving->objectName());
+        // What a click at the control's middle reaches: the control itself,
+        // not the banner or another control drawn over it.
+        QWidget *hit = m_form->childAt(moving->geometry().center());
+        EXPECT_TRUE(hit == moving || moving->isAncestorOf(hit))
+            << qPrintable(moving->objectName()) << " is covered by "
+            << (hit ? qPrintable(hit->objectName()) : "nothing");
+    }
+    screenshot(m_form.get(), "xvfb-demo-compact.png");
+
+    arrows->press(UpDown::Arrow::Down);
+    ASSERT_TRUE(processEventsUntil([&] { return !restore->isEnabled(); })) << "the restore never ended";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(outerSize(m_form.get()), normal);
+    EXPECT_EQ(sync->pos(), syncHome);
+    EXPECT_EQ(arrows->pos(), arrowsHome);
+    EXPECT_TRUE(version->isVisible());
+    EXPECT_EQ(TempWorld::readFile(m_demo / "config" / "melodrop" / "melodrop.ini"),
+              "[iTunes]\r\nPath=C:\\Musik\\iTunes\\iTunes Music Library.xml\r\n"
+              "[Melodrop]\r\nFensterModus=norma\r\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
