@@ -21,19 +21,23 @@ $C -size 256x256 xc:none \
 # Icon: 32 x 32, at most 16 palette entries, one of them transparent. No
 # dithering: at this size it only adds noise.
 $C "$tmp/drop.png" -resize 32x32 -channel A -threshold 45% +channel +dither -colors 15 \
-  -define png:bit-depth=4 -define png:color-type=3 PNG8:melodrop.png
+  -define png:bit-depth=4 -define png:color-type=3 -strip PNG8:melodrop.png
 $C melodrop.png melodrop.ico
 
 # Logo: drawn at four times 148 x 97, then reduced. The window shows it at about
-# half that size, so the word is set as large as the width allows.
+# half that size with its left four pixels cut off by the banner's border, so
+# the word is set large and the picture sits a little right of the middle.
 $C "$tmp/drop.png" -trim +repage -resize x220 "$tmp/logo-drop.png"
-$C -background none -stroke none -font DejaVu-Sans-Bold -pointsize 104 \
+$C -background none -stroke none -font DejaVu-Sans-Bold -pointsize 96 \
   -fill '#0B3C8C' label:Melo -fill '#1E88E5' label:drop +append -trim +repage "$tmp/word.png"
 w=$(identify -format %w "$tmp/logo-drop.png")
+s=12
 $C -size 592x388 xc:white -fill none -strokewidth 13 -stroke '#64B5F6' \
-  -draw "path 'M 192,112 A 90,90 0 0 0 192,220'" -draw "path 'M 400,112 A 90,90 0 0 1 400,220'" \
+  -draw "path 'M $((192 + s)),112 A 90,90 0 0 0 $((192 + s)),220'" \
+  -draw "path 'M $((400 + s)),112 A 90,90 0 0 1 $((400 + s)),220'" \
   -stroke '#A8D4FA' \
-  -draw "path 'M 156,86 A 130,130 0 0 0 156,246'" -draw "path 'M 436,86 A 130,130 0 0 1 436,246'" \
-  "$tmp/logo-drop.png" -geometry +$(((592 - w) / 2))+16 -composite \
-  "$tmp/word.png" -gravity north -geometry +0+266 -composite "$tmp/logo-large.png"
+  -draw "path 'M $((156 + s)),86 A 130,130 0 0 0 $((156 + s)),246'" \
+  -draw "path 'M $((436 + s)),86 A 130,130 0 0 1 $((436 + s)),246'" \
+  "$tmp/logo-drop.png" -geometry +$(((592 - w) / 2 + s))+16 -composite \
+  "$tmp/word.png" -gravity north -geometry +$s+270 -composite "$tmp/logo-large.png"
 $C "$tmp/logo-large.png" -resize '148x97!' -quality 92 -sampling-factor 1x1 -strip logo.jpg
