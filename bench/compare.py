@@ -1,0 +1,512 @@
+#!/usr/bin/env python3
+"""Side-by-side benchmark of the engine against the tools a user has anyway.
+
+Generates a library (and its source files and a synchronised player) with
+make_library, checks that the engine agrees with a plistlib reading of the same
+file and that every update leaves the player as it should, and only then times
+each pair of commands in A B A B order. Prints a table of medians and ratios.
+
+Every figure is a ratio taken within one run: the machines are shared and
+noisy, so absolute times mean little.
+
+    compare.py --build DIR --work DIR [--quick] [--reps N] [--json FILE]
+
+--build is a CMake build folder holding bench/make_library and
+bench/melodrop_bench; --work an empty folder for the data (the caller removes
+it). Exits 1 when the engine and a reference disagree or a command fails; a
+missed target is reported in the table, and fails the run only with --strict.
+"""
+import argparse
+import filecmp
+import html
+import json
+import os
+import plistlib
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import plist_resolve  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BENCH_PLAYLIST = "Unterwegs"
+SUBDIR = "Musik"
+
+FULL = dict(tracks=100_000, items=10_000, small_size=4096, copy_files=2000, copy_size=512 * 1024,
+            reps=5, plist_reps=3, scale_tracks=[10_000, 100_000, 1_000_000],
+            scale_entries=[1000, 10_000, 100_000], disk_needed=7 << 30)
+QUICK = dict(tracks=2000, items=500, small_size=512, copy_files=40, copy_size=64 * 1024,
+             reps=1, plist_reps=1, scale_tracks=[1000, 2000], scale_entries=[100, 500, 2000],
+             disk_needed=64 << 20)
+
+
+class Disagreement(Exception):
+    pass
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.cfg = dict(QUICK if args.quick else FULL)
+        if args.reps:
+            self.cfg["reps"] = args.reps
+            self.cfg["plist_reps"] = min(args.reps, self.cfg["plist_reps"])
+        self.work = os.path.abspath(args.work)
+        self.make_library = os.path.join(args.build, "bench", "make_library")
+        self.engine = os.path.join(args.build, "bench", "melodrop_bench")
+        self.env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.work, "config"))
+        # grep as fast as it goes: the byte locale spares it every multibyte check.
+        self.grep_env = dict(os.environ, LC_ALL="C")
+        self.rows = []
+        self.results = {}
+        self.failures = []
+
+    # --- helpers -----------------------------------------------------------
+
+    def path(self, *parts):
+        return os.path.join(self.work, *parts)
+
+    def log(self, text):
+        if not self.args.quiet:
+            print(text, file=sys.stderr, flush=True)
+
+    def run(self, cmd, env=None, cwd=None):
+        """Runs a command; returns (wall seconds, stdout bytes). Raises on failure."""
+        start = time.perf_counter()
+        proc = subprocess.run(cmd, env=env or self.env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        seconds = time.perf_counter() - start
+        if proc.returncode != 0:
+            shown = " ".join(cmd) if len(cmd) < 20 else " ".join(cmd[:8]) + " ... (%d arguments)" % len(cmd)
+            raise RuntimeError("command failed (%d): %s\n%s" % (
+                proc.returncode, shown, proc.stderr.decode("latin-1")))
+        return seconds, proc.stdout
+
+    def windows(self, native):
+        """The Windows path of a file in the work folder, on drive L:."""
+        return "L:\\" + os.path.relpath(native, self.work).replace("/", "\\")
+
+    def engine_run(self, command, data, *argv):
+        """Runs the bench driver on a library or entries file in the work folder;
+        returns (wall seconds, its JSON)."""
+        argv = [command, self.windows(data) if command != "update" else data, *argv]
+        seconds, out = self.run([self.engine, *argv])
+        return seconds, json.loads(out)
+
+    def map_drive(self, letter, folder):
+        os.makedirs(folder, exist_ok=True)
+        link = self.path("config", "melodrop", "drives", letter.lower() + ":")
+        if os.path.islink(link):
+            os.unlink(link)
+        os.symlink(folder, link)
+
+    def generate(self, name, tracks, *extra):
+        lib = self.path(name + ".xml")
+        meta = self.path(name + ".json")
+        self.run([self.make_library, "--tracks", str(tracks), "--items", str(self.cfg["items"]),
+                  "--out", lib, "--meta", meta, *extra])
+        with open(meta, encoding="utf-8") as f:
+            return lib, json.load(f)
+
+    def alternate(self, commands, reps, prepare=None):
+        """Runs the commands in turn, reps rounds (A B A B ...), after one warm-up
+        round. Each command is a function returning its seconds. Returns the list
+        of times of each command."""
+        times = [[] for _ in commands]
+        for rnd in range(reps + 1):
+            for i, command in enumerate(commands):
+                if prepare:
+                    prepare[i]()
+                seconds = command()
+                if rnd > 0:
+                    times[i].append(seconds)
+        return times
+
+    def check(self, condition, text):
+        if not condition:
+            raise Disagreement(text)
+
+    def row(self, number, what, ours, theirs, ratio, target, met):
+        verdict = "n/a (quick)" if self.args.quick else ("met" if met else "MISSED")
+        if not self.args.quick and not met:
+            self.failures.append(what)
+        self.rows.append((number, what, ours, theirs, ratio, target, verdict))
+
+    # --- setup -------------------------------------------------------------
+
+    def setup(self):
+        free = shutil.disk_usage(self.work).free
+        if free < self.cfg["disk_needed"]:
+            if self.args.quick or free < (2 << 30):
+                raise RuntimeError("not enough free disk in %s: %d MiB" % (self.work, free >> 20))
+            self.log("only %d MiB free: the 1,000,000-track library is left out" % (free >> 20))
+            self.cfg["scale_tracks"] = [t for t in self.cfg["scale_tracks"] if t <= self.cfg["tracks"]]
+        os.makedirs(self.path("config", "melodrop", "drives"))
+        for letter, folder in (("C", "c"), ("E", "e"), ("F", "f")):
+            self.map_drive(letter, self.path(folder))
+        # The engine takes Windows paths only: the libraries lie on drive L:.
+        self.map_drive("L", self.work)
+        cfg = self.cfg
+        self.log("generating a library of %d tracks with %d source files ..." % (cfg["tracks"], cfg["items"]))
+        self.lib, self.meta = self.generate(
+            "library", cfg["tracks"], "--sources", self.path("c"), "--player", self.path("e"),
+            "--subdir", SUBDIR, "--file-size", str(cfg["small_size"]),
+            "--big-files", str(cfg["copy_files"]), "--big-size", str(cfg["copy_size"]))
+        self.bench_xml_name = next(p["xml_name"] for p in self.meta["playlists"] if p["name"] == BENCH_PLAYLIST)
+
+    # --- agreement ---------------------------------------------------------
+
+    def agree_resolution(self, lib, meta, names=None):
+        """Every playlist (or those named) resolves to the same bytes as plistlib gives."""
+        with open(lib, "rb") as f:
+            library = plistlib.load(f)
+        for p in meta["playlists"]:
+            if names and p["name"] not in names:
+                continue
+            out = self.path("engine-entries.txt")
+            _, result = self.engine_run("resolve", lib, p["xml_name"], "--print", out)
+            with open(out, "rb") as f:
+                ours = f.read().split(b"\n")[:-1]
+            theirs = plist_resolve.resolve(library, p["name"])
+            self.check(len(ours) == p["items"], "%s: %d entries, the library has %d items"
+                       % (p["name"], len(ours), p["items"]))
+            if ours != theirs:
+                first = next(i for i in range(min(len(ours), len(theirs)) + 1)
+                             if i >= len(ours) or i >= len(theirs) or ours[i] != theirs[i])
+                raise Disagreement("%s: entry %d differs: engine %r, plistlib %r" % (
+                    p["name"], first + 1, ours[first] if first < len(ours) else None,
+                    theirs[first] if first < len(theirs) else None))
+            self.check(result["empty"] == 0, "%s: %d entries without a path" % (p["name"], result["empty"]))
+        return library
+
+    def agree_listing(self, library):
+        out = self.path("engine-names.txt")
+        self.engine_run("list", self.lib, "--print", out)
+        with open(out, "rb") as f:
+            ours = [html.unescape(line.decode("utf-8")) for line in f.read().split(b"\n")[:-1]]
+        theirs = [p.get("Name", "") for p in library["Playlists"]]
+        self.check(ours == theirs, "playlist names differ: engine %r, plistlib %r" % (ours, theirs))
+
+    # --- the measures ------------------------------------------------------
+
+    def entries_file(self, name, lines):
+        path = self.path(name)
+        with open(path, "wb") as f:
+            f.write(b"".join(line + b"\n" for line in lines))
+        return path
+
+    @staticmethod
+    def native_relative(entry):
+        """'C:\\a\\b.mp3' (Windows-1252) -> 'a/b.mp3' below the drive's folder."""
+        return entry[3:].decode("cp1252").replace("\\", "/")
+
+    @staticmethod
+    def file_name(entry):
+        return entry.rsplit(b"\\", 1)[-1]
+
+    def measure_resolution(self):
+        cfg = self.cfg
+        out = self.path("bench-entries.txt")
+        self.engine_run("resolve", self.lib, self.bench_xml_name, "--print", out)
+        with open(out, "rb") as f:
+            self.entries = f.read().split(b"\n")[:-1]
+
+        _, count = self.run(["grep", "-c", "<key>Location</key>", self.lib], env=self.grep_env)
+        self.check(int(count) == self.meta["tracks"], "grep counts %s Location lines" % count.strip())
+
+        internal = []
+
+        def resolve():
+            seconds, result = self.engine_run("resolve", self.lib, self.bench_xml_name)
+            internal.append(result["seconds"])
+            return seconds
+
+        def grep():
+            return self.run(["grep", "-c", "<key>Location</key>", self.lib], env=self.grep_env)[0]
+
+        def listing():
+            return self.engine_run("list", self.lib)[0]
+
+        def plist():
+            return self.run([sys.executable, os.path.join(HERE, "plist_resolve.py"), self.lib,
+                             BENCH_PLAYLIST, "--out", os.devnull])[0]
+
+        self.log("timing resolution against grep ...")
+        ours, theirs = map(statistics.median, self.alternate([resolve, grep], cfg["reps"]))
+        self.results["resolve_s"], self.results["grep_s"] = ours, theirs
+        what = "Resolution: read %s tracks + decode %s items, vs `grep -c '<key>Location</key>'`" % (
+            format(self.meta["tracks"], ","), format(len(self.entries), ","))
+        self.row(1, what, "%.3f s" % ours, "%.3f s" % theirs, "%.2f× grep" % (ours / theirs), "≤ 1.5× grep",
+                 ours <= 1.5 * theirs)
+
+        self.log("timing resolution against plistlib ...")
+        ours, theirs = map(statistics.median, self.alternate([resolve, plist], cfg["plist_reps"]))
+        self.results["plist_s"] = theirs
+        self.row(2, "The same resolution vs a Python plistlib script (load, find, unquote)", "%.3f s" % ours,
+                 "%.3f s" % theirs, "%.1f× faster" % (theirs / ours), "≥ 20× faster", theirs >= 20 * ours)
+
+        self.log("timing ListPlaylists against grep ...")
+        ours, theirs = map(statistics.median, self.alternate([listing, grep], cfg["reps"]))
+        self.results["list_s"] = ours
+        self.row(3, "ListPlaylists on the same library vs the same grep", "%.3f s" % ours, "%.3f s" % theirs,
+                 "%.2f× grep" % (ours / theirs), "≤ 1.5× grep", ours <= 1.5 * theirs)
+
+    def player_state(self, root):
+        folder = os.path.join(root, SUBDIR)
+        listing = sorted((name, os.stat(os.path.join(folder, name)).st_size) for name in os.listdir(folder))
+        index = os.path.join(root, ".index.dat")
+        with open(index, "rb") as f:
+            return listing, f.read()
+
+    def expected_index(self, entries):
+        return b"".join(self.file_name(e) + b"\r\n" for e in entries)
+
+    def measure_noop_update(self):
+        cfg = self.cfg
+        entries = self.entries_file("noop-entries.txt", self.entries)
+        player = self.path("e")
+        before = self.player_state(player)
+        self.check(before[1] == self.expected_index(self.entries), "generated player index is not the playlist's")
+        _, result = self.engine_run("update", entries, "E:", SUBDIR + "\\")
+        self.check(result["not_copied"] == 0, "no-op update reports %d titles not copied" % result["not_copied"])
+        self.check(self.player_state(player) == before, "an update with nothing to do changed the player")
+        # The files go on the command line, relative to the drive's folder:
+        # rsync reads a --files-from list one byte per system call, which would
+        # make it a slow reference for no reason of its own craft.
+        sources = [self.native_relative(e) for e in self.entries]
+        rsync = ["rsync", "-a", "--ignore-existing", *sources, os.path.join(player, SUBDIR) + "/"]
+        _, out = self.run(rsync[:3] + ["--dry-run", "--itemize-changes"] + rsync[3:], cwd=self.path("c"))
+        self.check(out.strip() == b"", "rsync finds something to do on the synced player: %r" % out[:200])
+        self.check(len(os.listdir(os.path.join(player, SUBDIR))) == len(self.entries),
+                   "the player holds other files than the playlist's")
+
+        def ours():
+            return self.engine_run("update", entries, "E:", SUBDIR + "\\")[0]
+
+        def theirs():
+            return self.run(rsync, cwd=self.path("c"))[0]
+
+        self.log("timing an update with nothing to do against rsync ...")
+        a, b = map(statistics.median, self.alternate([ours, theirs], cfg["reps"]))
+        self.check(self.player_state(player) == before, "the timed updates changed the player")
+        self.results["noop_update_s"], self.results["rsync_s"] = a, b
+        self.row(4, "Update with nothing to do, %s entries, vs `rsync -a --ignore-existing`"
+                 % format(len(self.entries), ","), "%.3f s" % a, "%.3f s" % b, "%.2f× rsync" % (a / b),
+                 "≤ 1× rsync", a <= b)
+
+    def measure_copy(self):
+        cfg = self.cfg
+        chosen = self.entries[:cfg["copy_files"]]
+        entries = self.entries_file("copy-entries.txt", chosen)
+        sources = [self.path("c", self.native_relative(e)) for e in chosen]
+        total = sum(os.stat(s).st_size for s in sources)
+        engine_root = self.path("f")
+        cp_folder = self.path("cp-target")
+
+        def clear_engine():
+            shutil.rmtree(engine_root, ignore_errors=True)
+            os.makedirs(os.path.join(engine_root, SUBDIR))
+            os.sync()
+
+        def clear_cp():
+            shutil.rmtree(cp_folder, ignore_errors=True)
+            os.makedirs(cp_folder)
+            os.sync()
+
+        def ours():
+            seconds, result = self.engine_run("update", entries, "F:", SUBDIR + "\\")
+            if result["not_copied"]:
+                raise Disagreement("first sync: %d titles not copied" % result["not_copied"])
+            return seconds
+
+        def theirs():
+            return self.run(["cp", "-t", cp_folder] + sources)[0]
+
+        self.log("timing a first sync of %d files (%d MiB) against cp ..." % (len(chosen), total >> 20))
+        a, b = map(statistics.median, self.alternate([ours, theirs], cfg["reps"], [clear_engine, clear_cp]))
+        listing, index = self.player_state(engine_root)
+        cp_listing = sorted((n, os.stat(os.path.join(cp_folder, n)).st_size) for n in os.listdir(cp_folder))
+        self.check(listing == cp_listing, "the engine's copies differ from cp's: %d files vs %d"
+                   % (len(listing), len(cp_listing)))
+        self.check(index == self.expected_index(chosen), "the player index after the first sync is wrong")
+        for name, _ in listing[:3] + listing[-3:]:
+            self.check(filecmp.cmp(os.path.join(engine_root, SUBDIR, name), os.path.join(cp_folder, name),
+                                   shallow=False), "copy of %s differs from the source" % name)
+        shutil.rmtree(engine_root, ignore_errors=True)
+        shutil.rmtree(cp_folder, ignore_errors=True)
+        self.results["copy_s"], self.results["cp_s"], self.results["copy_bytes"] = a, b, total
+        mb = total / 1e6
+        size = "%.2f GB" % (total / 1e9) if total >= 1e8 else "%.1f MB" % (total / 1e6)
+        self.row(5, "First sync copying %s files (%s) vs `cp` into an empty folder" % (format(len(chosen), ","), size), "%.0f MB/s" % (mb / a), "%.0f MB/s" % (mb / b),
+                 "%.2f× cp" % (b / a), "≥ 0.9× cp throughput", b / a >= 0.9)
+
+    def measure_resolution_scaling(self):
+        cfg = self.cfg
+        libraries = []
+        for tracks in cfg["scale_tracks"]:
+            if tracks == cfg["tracks"]:
+                libraries.append((tracks, self.lib, self.meta))
+                continue
+            self.log("generating a library of %d tracks ..." % tracks)
+            lib, meta = self.generate("scale-%d" % tracks, tracks)
+            if tracks <= cfg["tracks"]:
+                self.agree_resolution(lib, meta, [BENCH_PLAYLIST])
+            libraries.append((tracks, lib, meta))
+
+        def resolver(lib, meta):
+            playlist = next(p for p in meta["playlists"] if p["name"] == BENCH_PLAYLIST)
+
+            def run():
+                _, result = self.engine_run("resolve", lib, playlist["xml_name"])
+                if result["entries"] != playlist["items"] or result["empty"]:
+                    raise Disagreement("%s: %d entries (%d empty), the library has %d items"
+                                       % (lib, result["entries"], result["empty"], playlist["items"]))
+                return result["seconds"]
+            return run
+
+        self.log("timing resolution at %s tracks ..." % ", ".join(format(t, ",") for t in cfg["scale_tracks"]))
+        times = self.alternate([resolver(lib, meta) for _, lib, meta in libraries], cfg["reps"])
+        per_line = []
+        for (tracks, lib, meta), t in zip(libraries, times):
+            lines = next(p["end_line"] for p in meta["playlists"] if p["name"] == BENCH_PLAYLIST)
+            per_line.append(statistics.median(t) / lines * 1e9)
+            if lib != self.lib:
+                os.unlink(lib)
+        spread = max(per_line) / min(per_line)
+        self.results["resolve_ns_per_line"] = dict(zip(cfg["scale_tracks"], per_line))
+        self.row("6a", "Resolution time per library line read at %s tracks"
+                 % " / ".join(format(t, ",") for t in cfg["scale_tracks"]),
+                 " / ".join("%.0f ns" % v for v in per_line), "", "max/min %.2f" % spread,
+                 "within ±30%", spread <= 1.3)
+
+    def measure_update_scaling(self):
+        cfg = self.cfg
+        out = self.path("master-entries.txt")
+        master = self.meta["playlists"][0]  # the library's own playlist of all tracks
+        self.engine_run("resolve", self.lib, master["xml_name"], "--print", out)
+        with open(out, "rb") as f:
+            all_entries = f.read().split(b"\n")[:-1]
+        worlds = []
+        for letter, count in zip("GHI", cfg["scale_entries"]):
+            chosen = all_entries[:count]
+            self.check(len(chosen) == count, "the master playlist has only %d entries" % len(all_entries))
+            root = self.path("scale-%s" % letter.lower())
+            folder = os.path.join(root, SUBDIR)
+            os.makedirs(folder)
+            for e in chosen:
+                open(os.path.join(folder, self.file_name(e).decode("cp1252")), "wb").close()
+            with open(os.path.join(root, ".index.dat"), "wb") as f:
+                f.write(self.expected_index(chosen))
+            self.map_drive(letter, root)
+            entries = self.entries_file("scale-%d.txt" % count, chosen)
+            worlds.append((count, letter, root, entries))
+
+        def updater(count, letter, root, entries):
+            def run():
+                _, result = self.engine_run("update", entries, letter + ":", SUBDIR + "\\")
+                if result["not_copied"]:
+                    raise Disagreement("update of %d entries: %d not copied" % (count, result["not_copied"]))
+                return result["seconds"]
+            return run
+
+        states = [self.player_state(root) for _, _, root, _ in worlds]
+        self.log("timing updates of %s entries ..." % ", ".join(format(c, ",") for c in cfg["scale_entries"]))
+        times = self.alternate([updater(*w) for w in worlds], cfg["reps"])
+        for (count, _, root, _), state in zip(worlds, states):
+            self.check(self.player_state(root) == state, "an update of %d entries changed the player" % count)
+            shutil.rmtree(root)
+        per_entry = [statistics.median(t) / c * 1e6 for t, c in zip(times, cfg["scale_entries"])]
+        spread = max(per_entry) / min(per_entry)
+        self.results["update_us_per_entry"] = dict(zip(cfg["scale_entries"], per_entry))
+        self.row("6b", "Update (nothing to do) time per entry at %s entries"
+                 % " / ".join(format(c, ",") for c in cfg["scale_entries"]),
+                 " / ".join("%.2f µs" % v for v in per_entry), "", "max/min %.2f" % spread,
+                 "within ±30%", spread <= 1.3)
+
+    def measure_memory(self):
+        samples = []
+        for _ in range(max(1, min(3, self.cfg["reps"]))):
+            _, result = self.engine_run("mem", self.lib, self.bench_xml_name)
+            samples.append(result["growth_bytes"])
+        growth = statistics.median(samples)
+        texts = self.meta["location_bytes"]
+        self.results["memory_growth_bytes"], self.results["location_bytes"] = growth, texts
+        self.row(7, "Peak resident growth of a resolution over %s tracks vs the bytes of all location texts"
+                 % format(self.meta["tracks"], ","), "%.1f MB" % (growth / 1e6), "%.1f MB" % (texts / 1e6),
+                 "%.2f×" % (growth / texts), "≤ 2×", growth <= 2 * texts)
+
+    # --- report ------------------------------------------------------------
+
+    def table(self):
+        lines = ["| # | Measure | MelodropPC | Reference | Ratio | Target | Verdict |",
+                 "|---|---|---|---|---|---|---|"]
+        for r in self.rows:
+            lines.append("| %s | %s | %s | %s | %s | %s | %s |" % r)
+        return "\n".join(lines)
+
+    def run_all(self):
+        self.setup()
+        self.log("checking that the engine agrees with plistlib ...")
+        library = self.agree_resolution(self.lib, self.meta)
+        self.agree_listing(library)
+        del library
+        self.measure_resolution()
+        self.measure_noop_update()
+        self.measure_copy()
+        self.measure_resolution_scaling()
+        self.measure_update_scaling()
+        self.measure_memory()
+
+
+def machine():
+    cpu = "?"
+    try:
+        with open("/proc/cpuinfo") as f:
+            cpu = next(line.split(":", 1)[1].strip() for line in f if line.startswith("model name"))
+    except (OSError, StopIteration):
+        pass
+    mem = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2**30
+    return "%s, %d cores, %.0f GiB RAM" % (cpu, os.cpu_count() or 0, mem)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--quick", action="store_true")
+    parser.add_argument("--reps", type=int, default=0)
+    parser.add_argument("--json")
+    parser.add_argument("--strict", action="store_true", help="exit 1 when a target is missed")
+    parser.add_argument("--quiet", action="store_true")
+    args = parser.parse_args()
+
+    bench = Bench(args)
+    started = time.perf_counter()
+    try:
+        bench.run_all()
+    except Disagreement as e:
+        print("bench: DISAGREEMENT: %s" % e, file=sys.stderr)
+        return 1
+    except RuntimeError as e:
+        print("bench: %s" % e, file=sys.stderr)
+        return 1
+    mode = "quick run (agreement only, figures not meaningful)" if args.quick else "full run"
+    print("MelodropPC benchmark, %s, %d repetitions (A B A B, medians), %.0f s" % (
+        mode, bench.cfg["reps"], time.perf_counter() - started))
+    print("Machine: %s" % machine())
+    print()
+    print(bench.table())
+    if args.json:
+        with open(args.json, "w", encoding="utf-8") as f:
+            json.dump(bench.results, f, indent=2)
+    if bench.failures:
+        print("\nTargets missed: %d" % len(bench.failures))
+        if args.strict:
+            return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,174 @@
+// Runs one phase of the engine on given data and prints what it did and how
+// long it took as one line of JSON. The harness (compare.py) starts it as a
+// whole process, side by side with the tools it is compared with.
+//
+//   resolve <library> <playlist> [--print FILE]   ResolvePlaylist
+//   list <library> [--print FILE]                 ListPlaylists
+//   update <entries-file> <drive> <subdir>        UpdatePlayer
+//   mem <library> <playlist>                      ResolvePlaylist, resident growth
+//
+// The playlist name is given as the library file writes it (UTF-8, escapes not
+// decoded). An entries file holds one Windows-1252 path a line (LF), as
+// `resolve --print` writes them. Paths with drive letters resolve through the
+// drive folders of $XDG_CONFIG_HOME/melodrop/drives.
+#include "iTunesPlugs.h"
+#include "platform/errors.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+[[noreturn]] void usage()
+{
+    std::cerr << "usage: melodrop_bench resolve <library> <playlist> [--print FILE]\n"
+                 "       melodrop_bench list <library> [--print FILE]\n"
+                 "       melodrop_bench update <entries-file> <drive> <subdir>\n"
+                 "       melodrop_bench mem <library> <playlist>\n";
+    std::exit(2);
+}
+
+// One value of /proc/self/status in KiB ("VmRSS", "VmHWM"), or -1.
+long statusKiB(std::string_view key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() && line[key.size()] == ':')
+            return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
+    }
+    return -1;
+}
+
+void writeLines(const std::string &path, const std::vector<std::string> &lines)
+{
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string &line : lines)
+        out << line << '\n';
+    if (!out) {
+        std::cerr << "melodrop_bench: cannot write " << path << "\n";
+        std::exit(1);
+    }
+}
+
+class CollectingList : public PlaylistList
+{
+public:
+    void clear() override { names.clear(); }
+    void add(const std::string &name) override { names.push_back(name); }
+    std::vector<std::string> names;
+};
+
+int resolve(int argc, char **argv)
+{
+    if (argc != 4 && !(argc == 6 && std::strcmp(argv[4], "--print") == 0))
+        usage();
+    const auto start = Clock::now();
+    const std::vector<PlaylistEntry> entries = ResolvePlaylist(argv[2], argv[3]);
+    const double seconds = secondsSince(start);
+    std::size_t empty = 0;
+    for (const PlaylistEntry &e : entries)
+        empty += e.path.empty() ? 1 : 0;
+    if (argc == 6) {
+        std::vector<std::string> paths;
+        paths.reserve(entries.size());
+        for (const PlaylistEntry &e : entries)
+            paths.push_back(e.path);
+        writeLines(argv[5], paths);
+    }
+    std::printf("{\"entries\": %zu, \"empty\": %zu, \"seconds\": %.9f}\n", entries.size(), empty, seconds);
+    return 0;
+}
+
+int list(int argc, char **argv)
+{
+    if (argc != 3 && !(argc == 5 && std::strcmp(argv[3], "--print") == 0))
+        usage();
+    CollectingList names;
+    const auto start = Clock::now();
+    ListPlaylists(argv[2], names);
+    const double seconds = secondsSince(start);
+    if (argc == 5)
+        writeLines(argv[4], names.names);
+    std::printf("{\"playlists\": %zu, \"seconds\": %.9f}\n", names.names.size(), seconds);
+    return 0;
+}
+
+int update(int argc, char **argv)
+{
+    if (argc != 5)
+        usage();
+    std::ifstream in(argv[2], std::ios::binary);
+    if (!in) {
+        std::cerr << "melodrop_bench: cannot read " << argv[2] << "\n";
+        return 1;
+    }
+    std::vector<PlaylistEntry> entries;
+    std::string line;
+    while (std::getline(in, line)) {
+        PlaylistEntry e;
+        e.trackId = static_cast<int>(entries.size()) + 1;
+        e.path = line;
+        entries.push_back(std::move(e));
+    }
+    const auto start = Clock::now();
+    const SyncReport report = UpdatePlayer(entries, argv[3], argv[4]);
+    const double seconds = secondsSince(start);
+    std::printf("{\"entries\": %d, \"not_copied\": %d, \"seconds\": %.9f}\n", report.entryCount,
+                report.notCopiedCount, seconds);
+    return 0;
+}
+
+int mem(int argc, char **argv)
+{
+    if (argc != 4)
+        usage();
+    const long before = statusKiB("VmRSS");
+    const auto start = Clock::now();
+    const std::vector<PlaylistEntry> entries = ResolvePlaylist(argv[2], argv[3]);
+    const double seconds = secondsSince(start);
+    // The peak is taken while the entries are still held: it covers the track
+    // table at its fullest and the entries together.
+    const long peak = statusKiB("VmHWM");
+    std::printf("{\"entries\": %zu, \"rss_before_kib\": %ld, \"hwm_kib\": %ld, \"growth_bytes\": %ld, "
+                "\"seconds\": %.9f}\n",
+                entries.size(), before, peak, (peak - before) * 1024, seconds);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+        usage();
+    const std::string_view command = argv[1];
+    try {
+        if (command == "resolve")
+            return resolve(argc, argv);
+        if (command == "list")
+            return list(argc, argv);
+        if (command == "update")
+            return update(argc, argv);
+        if (command == "mem")
+            return mem(argc, argv);
+    } catch (const EMelodropError &e) {
+        // Windows-1252 message, printed as it is.
+        std::cerr << "melodrop_bench: " << e.message() << "\n";
+        return 1;
+    }
+    usage();
+}
