@@ -50,6 +50,17 @@ inline constexpr char DrivePromptCaption[] = "Melodrop";
 inline constexpr char DrivePrompt[] = "Wie ist der Laufwerksbuchstabe vom Player (A-Z)";
 inline constexpr char SubDirPromptCaption[] = "MelodropPC";
 inline constexpr char SubDirPrompt[] = "Bitte Unterverzeichnis angeben. (Nichts f\xFCr gar nichts)";
+inline constexpr char UnknownError[] = "Unbekannter Fehler";
+
+// Prompts and dialogs.
+inline constexpr char OkButton[] = "OK";
+inline constexpr char CancelButton[] = "Abbrechen";
+inline constexpr char OpenDialogTitle[] = "\xD6""ffnen";
+inline constexpr char OpenDialogLookIn[] = "Suchen in:";
+inline constexpr char OpenDialogFileName[] = "Dateiname:";
+inline constexpr char OpenDialogFileType[] = "Dateityp:";
+inline constexpr char LibraryFileName[] = "iTunes Music Library.xml";
+inline constexpr char LibraryFilter[] = "iTunes Music Library.xml";
 
 // printf-style formatting of one of the texts above.
 std::string format(const char *pattern, const std::string &s);

@@ -1,0 +1,26 @@
+// MelodropPC: creates the main window and the hidden playlist chooser, then
+// runs the event loop until the main window is closed.
+#include "Unit2.h"
+#include "main.h"
+#include "version.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <memory>
+
+int main(int, char **argv)
+{
+    // The tool reads no command line; Qt gets only the program's name.
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    QApplication::setApplicationName(QStringLiteral(MELODROP_INTERNAL_NAME));
+    QApplication::setApplicationVersion(QStringLiteral(MELODROP_FILE_VERSION));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/melodrop.png")));
+
+    auto mainWindow = std::make_unique<TForm1>();
+    auto chooser = std::make_unique<TForm2>();
+    mainWindow->show();
+    return QApplication::exec();
+}

@@ -1,0 +1,412 @@
+#include "main.h"
+
+#include "Unit2.h"
+#include "iTunesPlugs.h"
+#include "platform/ansi.h"
+#include "platform/fileapi.h"
+#include "platform/guard.h"
+#include "platform/inifile.h"
+#include "platform/prompts.h"
+#include "texts.h"
+
+// uic names setupUi's parameter after the form, which is also the global's name.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#include "ui_main.h"
+#pragma GCC diagnostic pop
+
+#include <QApplication>
+#include <QCloseEvent>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+TForm1 *Form1 = nullptr;
+std::string PlayerDrive;
+std::string LibraryPath;
+std::int32_t NormalHeight = 0;
+std::int32_t NormalWidth = 0;
+
+namespace {
+
+// Compact mode: the outer size the shrink goes down to, and the step.
+constexpr int CompactHeight = 70;
+constexpr int CompactWidth = 118;
+constexpr int Step = 5;
+
+bool NamesPlayer(const std::string &drive)
+{
+    return !drive.empty() && drive != texts::NotFound;
+}
+
+// The last drive from D to Z whose root holds the player index; A to C are
+// never asked, so the scan touches no floppy and no system drive.
+void FindPlayer()
+{
+    PlayerDrive = texts::NotFound;
+    for (char letter = 'D'; letter <= 'Z'; ++letter) {
+        const std::string drive{letter, ':'};
+        if (FileAge(drive + "\\" + texts::PlayerIndexName) != -1)
+            PlayerDrive = drive;
+    }
+}
+
+// The shown sync run holds the window thread; the wait cursor says so.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form1>())
+{
+    initResources();
+    ui->setupUi(this);
+
+    // A dialog border: fixed size, only the close button in the title bar.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(size());
+    move(296, 89);
+    m_button1Home = ui->Button1->pos();
+    m_upDown1Home = ui->UpDown1->pos();
+
+    // Pixel heights, which a .ui file cannot hold; missing families fall back.
+    setFont(formFont(QStringLiteral("MS Sans Serif"), 11));
+    QFont versionFont = formFont(QStringLiteral("MS Sans Serif"), 11);
+    versionFont.setBold(true);
+    ui->Label1->setFont(versionFont);
+    QFont syncFont = formFont(QStringLiteral("Arial"), 15);
+    syncFont.setBold(true);
+    syncFont.setItalic(true);
+    ui->Button1->setFont(syncFont);
+    for (QLabel *label : {ui->Label2, ui->Label4, ui->Label5})
+        setLabelText(label, label->text());
+
+    OpenDialog1 = new OpenDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    Timer1 = new VclTimer(200, true, this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer2 = new VclTimer(20, false, this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer3 = new VclTimer(20, false, this);
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+
+    connectGuarded(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connectGuarded(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connectGuarded(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connectGuarded(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connectGuarded(ui->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connectGuarded(ui->UpDown1, &UpDown::clicked, this, &TForm1::UpDown1Click);
+    connectGuarded(Timer1, &VclTimer::timeout, this, &TForm1::Timer1Timer);
+    connectGuarded(Timer2, &VclTimer::timeout, this, &TForm1::Timer2Timer);
+    connectGuarded(Timer3, &VclTimer::timeout, this, &TForm1::Timer3Timer);
+
+    // First in the tab order, so it has the focus when the window opens.
+    ui->Button1->setFocus();
+
+    Form1 = this;
+    guarded(this, [this] { FormCreate(); });
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+QLabel *TForm1::playlistLabel() const
+{
+    return ui->Label4;
+}
+
+std::string TForm1::labelText(const QLabel *label) const
+{
+    return toAnsi(label->text());
+}
+
+void TForm1::setLabel(QLabel *label, const std::string &text)
+{
+    setLabelText(label, fromAnsi(text));
+}
+
+void TForm1::Button1Click()
+{
+    LibraryPath = labelText(ui->Label3);
+    SyncReport report;
+    {
+        WaitCursor waiting;
+        report = SyncPlaylist(LibraryPath, PlayerDrive, labelText(ui->Label4), labelText(ui->Label5));
+    }
+    if (syncSucceeded(report))
+        Prompts::message(this, fromAnsi(texts::Completed));
+    else
+        Prompts::warning(this, fromAnsi(syncReportText(report)));
+}
+
+void TForm1::FormCreate()
+{
+    QApplication::setApplicationName(fromAnsi(texts::ApplicationTitle));
+
+    const QSize outer = outerSize(this);
+    NormalHeight = outer.height();
+    NormalWidth = outer.width();
+    m_frameCounted = outer != size();
+
+    SettingsFile pcSettings(texts::PcSettingsFile);
+    setLabel(ui->Label3, pcSettings.read(texts::SectionITunes, texts::KeyPath));
+    if (pcSettings.read(texts::SectionMelodrop, texts::KeyWindowMode) == texts::WindowModeMini)
+        Timer2->setEnabled(true);
+    pcSettings.close();
+
+    FindPlayer();
+
+    if (NamesPlayer(PlayerDrive)) {
+        SettingsFile playerSettings(PlayerDrive + texts::PlayerSettingsSuffix);
+        setLabel(ui->Label4, playerSettings.read(texts::SectionMelodrop, texts::KeyPlaylist));
+        setLabel(ui->Label5, playerSettings.read(texts::SectionMelodrop, texts::KeySubDirectory));
+        if (labelText(ui->Label4).empty())
+            playerSettings.write(texts::SectionMelodrop, texts::KeyPlaylist, texts::DefaultPlaylist);
+        setLabel(ui->Label4, playerSettings.read(texts::SectionMelodrop, texts::KeyPlaylist));
+        playerSettings.close();
+    }
+
+    setLabel(ui->Label2, texts::PlayerAtPrefix + PlayerDrive);
+    LibraryPath = labelText(ui->Label3);
+}
+
+void TForm1::Button3Click()
+{
+    OpenDialog1->setInitialPath(ui->Label3->text());
+    Prompts::openFile(this, *OpenDialog1);
+    setLabel(ui->Label3, toAnsi(OpenDialog1->fileName()));
+
+    SettingsFile pcSettings(texts::PcSettingsFile);
+    pcSettings.write(texts::SectionITunes, texts::KeyPath, labelText(ui->Label3));
+    pcSettings.close();
+}
+
+void TForm1::Button2Click()
+{
+    const QString answer = Prompts::inputBox(this, fromAnsi(texts::DrivePromptCaption), fromAnsi(texts::DrivePrompt), QString());
+    PlayerDrive = toAnsi(answer) + ":";
+    setLabel(ui->Label2, texts::PlayerAtPrefix + PlayerDrive);
+
+    SettingsFile playerSettings(PlayerDrive + texts::PlayerSettingsSuffix);
+    playerSettings.write(texts::SectionMelodrop, texts::KeyPlaylist, labelText(ui->Label4));
+    playerSettings.close();
+}
+
+void TForm1::Button4Click()
+{
+    ListPlaylists(LibraryPath, Form2->playlists());
+    Form2->show();
+    Form2->raise();
+    Form2->activateWindow();
+}
+
+void TForm1::Button5Click()
+{
+    SettingsFile playerSettings(PlayerDrive + texts::PlayerSettingsSuffix);
+
+    setLabel(ui->Label5, toAnsi(Prompts::inputBox(this, fromAnsi(texts::SubDirPromptCaption),
+                                                  fromAnsi(texts::SubDirPrompt), QString())));
+    setLabel(ui->Label5, ReplaceAll(labelText(ui->Label5), "/", "\\"));
+
+    std::string subDirectory = labelText(ui->Label5);
+    if (!subDirectory.empty()) {
+        if (subDirectory.front() == '\\')
+            subDirectory.erase(0, 1);
+        // A lone "\" or "/" leaves nothing: that is no sub-directory, and it
+        // gets no backslash, like an empty answer.
+        if (!subDirectory.empty() && subDirectory.back() != '\\')
+            subDirectory += '\\';
+    }
+    setLabel(ui->Label5, subDirectory);
+
+    playerSettings.write(texts::SectionMelodrop, texts::KeySubDirectory, labelText(ui->Label5));
+    playerSettings.close();
+}
+
+void TForm1::Timer1Timer()
+{
+    static const std::array<std::pair<const char *, const char *>, 9> rules{{
+        {"MelodropPC  ", "MelodropPC "},
+        {"MelodropPC    >", "MelodropPC  "},
+        {"MelodropPC >>", "MelodropPC    >"},
+        {"MelodropPC >", "MelodropPC >>"},
+        {"MelodropPC", "MelodropPC >"},
+        {"MelodropPC <", "MelodropPC"},
+        {"MelodropPC <<", "MelodropPC <"},
+        {"MelodropPC    <", "MelodropPC <<"},
+        {"MelodropPC ", "MelodropPC    <"},
+    }};
+    // Each rule reads the caption anew, so one tick can fire two rules.
+    for (const auto &[from, to] : rules) {
+        if (windowTitle() == QLatin1String(from))
+            setWindowTitle(QLatin1String(to));
+    }
+}
+
+void TForm1::Timer2Timer()
+{
+    countFrameIntoNormalSize();
+    if (animationOverruled()) {
+        endAnimation(Timer2, false);
+        return;
+    }
+    if (outerSize(this).height() > CompactHeight) {
+        if (!stepSize(0, -Step)) {
+            endAnimation(Timer2, false);
+            return;
+        }
+    }
+    if (outerSize(this).height() > CompactHeight)
+        return;
+    if (outerSize(this).width() > CompactWidth) {
+        if (!stepSize(-Step, 0)) {
+            endAnimation(Timer2, false);
+            return;
+        }
+    }
+    if (outerSize(this).width() <= CompactWidth) {
+        Timer2->setEnabled(false);
+        ui->Label1->hide();
+        m_requestedClient = QSize();
+    }
+}
+
+void TForm1::UpDown1Click(UpDown::Arrow arrow)
+{
+    SettingsFile pcSettings(texts::PcSettingsFile);
+    pcSettings.write(texts::SectionMelodrop, texts::KeyWindowMode,
+                     arrow == UpDown::Arrow::Up ? texts::WindowModeMini : texts::WindowModeNormal);
+    pcSettings.close();
+
+    if (arrow == UpDown::Arrow::Up) {
+        Timer2->setEnabled(true);
+        Timer3->setEnabled(false);
+    } else {
+        Timer2->setEnabled(false);
+        Timer3->setEnabled(true);
+    }
+}
+
+void TForm1::Timer3Timer()
+{
+    countFrameIntoNormalSize();
+    if (animationOverruled()) {
+        endAnimation(Timer3, true);
+        return;
+    }
+    // A step never goes past the created size: after a shrink that the window
+    // system cut short the size is off the 5-pixel grid, and the restore must
+    // still end exactly at NormalHeight x NormalWidth.
+    if (outerSize(this).height() < NormalHeight) {
+        if (!stepSize(0, std::min(Step, NormalHeight - outerSize(this).height()))) {
+            endAnimation(Timer3, true);
+            return;
+        }
+    }
+    if (outerSize(this).height() < NormalHeight)
+        return;
+    if (outerSize(this).width() < NormalWidth) {
+        if (!stepSize(std::min(Step, NormalWidth - outerSize(this).width()), 0)) {
+            endAnimation(Timer3, true);
+            return;
+        }
+    }
+    if (outerSize(this).width() >= NormalWidth) {
+        Timer3->setEnabled(false);
+        ui->Label1->show();
+        m_requestedClient = QSize();
+    }
+}
+
+void TForm1::FormClose()
+{
+    if (NamesPlayer(PlayerDrive)) {
+        SettingsFile playerSettings(PlayerDrive + texts::PlayerSettingsSuffix);
+        playerSettings.write(texts::SectionMelodrop, texts::KeyPlaylist, labelText(ui->Label4));
+        playerSettings.close();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    guarded(this, [this] { FormClose(); });
+    // Closes also after a refused write (shown by the guard): a player that
+    // was removed or write-protected must never keep the program from ending.
+    event->accept();
+}
+
+bool TForm1::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        countFrameIntoNormalSize();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+// FormCreate runs before the window is shown, when the window system has not
+// yet told the frame and title bar. Their size is added to NormalHeight and
+// NormalWidth once the shown window has them; the outer sizes that the
+// animation measures grow by the same amount, so the steps stay aligned.
+void TForm1::countFrameIntoNormalSize()
+{
+    if (m_frameCounted || !isVisible())
+        return;
+    const QSize frame = outerSize(this) - size();
+    if (frame.width() == 0 && frame.height() == 0)
+        return;
+    NormalHeight += frame.height();
+    NormalWidth += frame.width();
+    m_frameCounted = true;
+}
+
+// True when the window system has given the window another size than the
+// last step asked for, as a window manager does that holds windows with a
+// title bar at a minimum size.
+bool TForm1::animationOverruled() const
+{
+    return m_requestedClient.isValid() && size() != m_requestedClient;
+}
+
+// Ends an animation that the window system will not follow: the timer stops
+// as at a normal end, and the two moving controls are put where the window's
+// actual size has them, at the same distance from its bottom right corner.
+void TForm1::endAnimation(VclTimer *timer, bool showLabel1)
+{
+    timer->setEnabled(false);
+    ui->Label1->setVisible(showLabel1);
+    m_requestedClient = QSize();
+    const QSize outer = outerSize(this);
+    const QPoint offset(outer.width() - NormalWidth, outer.height() - NormalHeight);
+    ui->Button1->move(m_button1Home + offset);
+    ui->UpDown1->move(m_upDown1Home + offset);
+}
+
+// One animation step: UpDown1, then Button1, then the window, each by (dx, dy).
+bool TForm1::stepSize(int dx, int dy)
+{
+    const QPoint delta(dx, dy);
+    ui->UpDown1->move(ui->UpDown1->pos() + delta);
+    ui->Button1->move(ui->Button1->pos() + delta);
+    const bool followed = setOuterSize(this, outerSize(this) + QSize(dx, dy));
+    m_requestedClient = size();
+    return followed;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// TForm1, the main window. Its labels are the tool's working state:
+//
+//   Label2   "MP3Player an " + PlayerDrive       set by FormCreate, Button2Click
+//   Label3   library file path (fixed 385 px)    set by FormCreate, Button3Click; read by Button1Click
+//   Label4   playlist name                       set by FormCreate, Form2's "Auswählen"; read by
+//                                                FormClose, Button2Click, Button1Click
+//   Label5   sub-directory on the player         set by FormCreate, Button5Click; read by Button1Click
+//            (empty, or ending with '\')
+//
+//   Timer1   200 ms, always on: the arrow animation of the caption (Timer1Timer)
+//   Timer2    20 ms: one shrink step towards compact mode (Timer2Timer)
+//   Timer3    20 ms: one restore step back to NormalHeight x NormalWidth (Timer3Timer)
+//
+// Input flows from the buttons, UpDown1 and the timers into the handlers
+// below, always through guarded(), which shows any error in the error box.
+// The handlers change labels, the globals and the two settings files; Sync
+// hands the labels to the engine (SyncPlaylist).
+#include "platform/widgets.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Ui {
+class Form1;
+}
+
+class OpenDialog;
+class QCloseEvent;
+class QLabel;
+
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Loads the layout, sets Form1 to this window and runs FormCreate.
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    void Button1Click();
+    void FormCreate();
+    void Button3Click();
+    void Button2Click();
+    void Button4Click();
+    void Button5Click();
+    void Timer1Timer();
+    void Timer2Timer();
+    void UpDown1Click(UpDown::Arrow arrow);
+    void Timer3Timer();
+    void FormClose();
+
+    // Form2 puts the chosen playlist here.
+    QLabel *playlistLabel() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    std::string labelText(const QLabel *label) const;
+    void setLabel(QLabel *label, const std::string &text);
+    void countFrameIntoNormalSize();
+    bool animationOverruled() const;
+    void endAnimation(VclTimer *timer, bool showLabel1);
+    bool stepSize(int dx, int dy);
+
+    std::unique_ptr<Ui::Form1> ui;
+    OpenDialog *OpenDialog1;
+    VclTimer *Timer1;
+    VclTimer *Timer2;
+    VclTimer *Timer3;
+
+    // NormalHeight/NormalWidth were taken before the window system told the
+    // frame: it is added once it is known.
+    bool m_frameCounted = false;
+    // The client size the last animation step asked for; empty when no
+    // animation step is pending.
+    QSize m_requestedClient;
+    // Design positions of the two controls that travel with the corner.
+    QPoint m_button1Home;
+    QPoint m_upDown1Home;
+};
+
+extern TForm1 *Form1;
+extern std::string PlayerDrive;
+extern std::string LibraryPath;
+extern std::int32_t NormalHeight;
+extern std::int32_t NormalWidth;

@@ -1,0 +1,181 @@
+#include "platform/widgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+VclTimer::VclTimer(int intervalMs, bool enabled, QObject *parent) : QObject(parent)
+{
+    m_timer.setInterval(intervalMs);
+    // 20 ms steps of the compact-mode animation would drift as coarse ticks.
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &VclTimer::timeout);
+    setEnabled(enabled);
+}
+
+void VclTimer::setEnabled(bool enabled)
+{
+    if (!enabled)
+        m_timer.stop();
+    else if (!m_timer.isActive()) // QTimer::start() would restart the period
+        m_timer.start();
+}
+
+UpDown::UpDown(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void UpDown::setPosition(int position)
+{
+    m_position = qBound(m_minimum, position, m_maximum);
+}
+
+void UpDown::press(Arrow arrow)
+{
+    const int next = m_position + (arrow == Arrow::Up ? 1 : -1);
+    if (next < m_minimum || next > m_maximum)
+        return;
+    m_position = next;
+    emit clicked(arrow);
+}
+
+QRect UpDown::arrowRect(Arrow arrow) const
+{
+    const int upperHeight = height() / 2;
+    if (arrow == Arrow::Up)
+        return {0, 0, width(), upperHeight};
+    return {0, upperHeight, width(), height() - upperHeight};
+}
+
+void UpDown::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    for (Arrow arrow : {Arrow::Up, Arrow::Down}) {
+        QStyleOptionButton button;
+        button.initFrom(this);
+        button.rect = arrowRect(arrow);
+        const bool down = m_pressed && m_pressedArrow == arrow;
+        button.state |= down ? QStyle::State_Sunken : QStyle::State_Raised;
+        style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &button, &painter, this);
+
+        QStyleOption indicator;
+        indicator.initFrom(this);
+        indicator.rect = button.rect.adjusted(1, 1, -1, -1);
+        if (down)
+            indicator.rect.translate(1, 1);
+        style()->drawPrimitive(arrow == Arrow::Up ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown,
+                               &indicator, &painter, this);
+    }
+}
+
+void UpDown::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressedArrow = arrowRect(Arrow::Up).contains(event->position().toPoint()) ? Arrow::Up : Arrow::Down;
+    m_pressed = true;
+    update();
+    press(m_pressedArrow);
+}
+
+void UpDown::mouseReleaseEvent(QMouseEvent *)
+{
+    m_pressed = false;
+    update();
+}
+
+PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
+{
+}
+
+void PictureBox::setSource(const QString &source)
+{
+    m_source = source;
+    m_picture = QPixmap(source);
+    update();
+}
+
+QRect PictureBox::pictureRect() const
+{
+    if (m_picture.isNull())
+        return {};
+    const QSize scaled = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
+    return {QPoint(0, 0), scaled};
+}
+
+void PictureBox::paintEvent(QPaintEvent *)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(pictureRect(), m_picture);
+}
+
+QSize ItemHeightDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(m_height);
+    return size;
+}
+
+void setLabelText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    if (label->property("autoSize").toBool())
+        label->resize(label->sizeHint());
+}
+
+namespace {
+
+QSize &windowSystemMinimum()
+{
+    static QSize minimum;
+    return minimum;
+}
+
+} // namespace
+
+QSize outerSize(const QWidget *window)
+{
+    return window->frameGeometry().size();
+}
+
+bool setOuterSize(QWidget *window, QSize outer)
+{
+    const QSize frame = outerSize(window) - window->size();
+    QSize client = outer - frame;
+    const QSize minimum = windowSystemMinimum();
+    if (minimum.isValid())
+        client = client.expandedTo(minimum - frame);
+    window->setFixedSize(client.expandedTo(QSize(0, 0)));
+    return outerSize(window) == outer;
+}
+
+void setWindowSystemMinimumForTesting(QSize minimum)
+{
+    windowSystemMinimum() = minimum;
+}
+
+QFont formFont(const QString &family, int pixelSize)
+{
+    static const bool substituted = [] {
+        const QStringList arialLike{QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                                    QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                    QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")};
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), arialLike);
+        QFont::insertSubstitutions(QStringLiteral("Arial"), arialLike.mid(2));
+        return true;
+    }();
+    (void)substituted;
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+void initResources()
+{
+    Q_INIT_RESOURCE(melodrop);
+}

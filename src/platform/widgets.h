@@ -1,0 +1,143 @@
+#pragma once
+// Controls and window helpers the forms need beyond what Qt Widgets offers
+// as they are: a timer whose switching on keeps a running period, the
+// up/down arrow pair, a picture box that keeps the picture's proportions,
+// labels that size themselves to their text, and the outer window size.
+#include <QFont>
+#include <QLabel>
+#include <QObject>
+#include <QPixmap>
+#include <QSize>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QWidget>
+
+// A timer switched by one property, Enabled. Switching on a timer that runs
+// already leaves its period alone; switching it off stops it.
+class VclTimer : public QObject
+{
+    Q_OBJECT
+
+public:
+    VclTimer(int intervalMs, bool enabled, QObject *parent = nullptr);
+
+    bool isEnabled() const { return m_timer.isActive(); }
+    void setEnabled(bool enabled);
+    int interval() const { return m_timer.interval(); }
+    // Milliseconds to the next tick; -1 when switched off.
+    int remainingTimeMs() const { return m_timer.remainingTime(); }
+
+signals:
+    void timeout();
+
+private:
+    QTimer m_timer;
+};
+
+// A vertical pair of arrows over a position in a range. A press on an arrow
+// that moves the position (one step, no wrap-around) reports the arrow; a
+// press that cannot move it reports nothing. Takes no keyboard focus: the
+// arrow keys are not used.
+class UpDown : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(int minimum READ minimum WRITE setMinimum)
+    Q_PROPERTY(int maximum READ maximum WRITE setMaximum)
+    Q_PROPERTY(int position READ position WRITE setPosition)
+
+public:
+    enum class Arrow { Up, Down };
+    Q_ENUM(Arrow)
+
+    explicit UpDown(QWidget *parent = nullptr);
+
+    int minimum() const { return m_minimum; }
+    void setMinimum(int minimum) { m_minimum = minimum; }
+    int maximum() const { return m_maximum; }
+    void setMaximum(int maximum) { m_maximum = maximum; }
+    int position() const { return m_position; }
+    void setPosition(int position);
+
+    // What a mouse press on the arrow does.
+    void press(Arrow arrow);
+
+signals:
+    void clicked(UpDown::Arrow arrow);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    QSize sizeHint() const override { return {8, 33}; }
+
+private:
+    QRect arrowRect(Arrow arrow) const;
+
+    int m_minimum = 0;
+    int m_maximum = 100;
+    int m_position = 0;
+    bool m_pressed = false;
+    Arrow m_pressedArrow = Arrow::Up;
+};
+
+// Shows a picture scaled to fit the box with its proportions kept, drawn
+// from the box's top left corner.
+class PictureBox : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString source READ source WRITE setSource)
+
+public:
+    explicit PictureBox(QWidget *parent = nullptr);
+
+    QString source() const { return m_source; }
+    // A file or resource path (":/logo.jpg").
+    void setSource(const QString &source);
+    const QPixmap &picture() const { return m_picture; }
+    // Where the picture is drawn inside the box.
+    QRect pictureRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_source;
+    QPixmap m_picture;
+};
+
+// Gives every item of a list the same fixed height.
+class ItemHeightDelegate : public QStyledItemDelegate
+{
+public:
+    ItemHeightDelegate(int height, QObject *parent) : QStyledItemDelegate(parent), m_height(height) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    int m_height;
+};
+
+// Sets a label's text; a label whose dynamic property "autoSize" is true then
+// takes the size of its text, keeping its top left corner.
+void setLabelText(QLabel *label, const QString &text);
+
+// The window's outer size: frame and title bar included, as far as the window
+// system has told them.
+QSize outerSize(const QWidget *window);
+
+// Makes a fixed-size window's outer size `outer` by changing its client size
+// (the frame stays as it is). Returns false when the window's outer size did
+// not become `outer`, as when the window system holds it at a minimum.
+bool setOuterSize(QWidget *window, QSize outer);
+
+// Test seam: a smallest outer size that setOuterSize will not go below, as
+// window systems impose on windows with a title bar. Empty: none.
+void setWindowSystemMinimumForTesting(QSize minimum);
+
+// A font of the given family and pixel height. "MS Sans Serif" is rarely
+// installed; it then falls back to a narrow sans serif of the same metrics
+// class (Arial-like), not to the system's wide default, so captions fit the
+// widths they were laid out for.
+QFont formFont(const QString &family, int pixelSize);
+
+// Makes the pictures of the resource file available (it lives in a static library).
+void initResources();
