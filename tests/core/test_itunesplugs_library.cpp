@@ -127,12 +127,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LibraryTest, NameLineThatIsTheLastLineAddsNothing)
 {
     const std::string head = "\t<key>Playlists</key>\n\t<key>Name</key><string>Eins</string>\n";
-    RecordingList withEnd;
-    ListPlaylists(install(head + "\t<key>Name</key><string>Zwei</string>\n", "a.xml"), withEnd);
-    EXPECT_EQ(withEnd.names, (std::vector<std::string>{"Eins"}));
-    RecordingList withoutEnd;
-    ListPlaylists(install(head + "\t<key>Name</key><string>Zwei</string>", "b.xml"), withoutEnd);
-    EXPECT_EQ(withoutEnd.names, (std::vector<std::string>{"Eins"}));
+    const std::string other = "\t\t\t<key>Playlist ID</key><integer>1</integer>\n";
+    const std::string last = "\t<key>Name</key><string>Zwei</string>";
+    // The last line is reached right after a name line, or while looking for the next one.
+    for (const std::string &text : {head + last + "\n", head + last, head + other + last + "\n", head + other + last}) {
+        RecordingList list;
+        ListPlaylists(install(text), list);
+        EXPECT_EQ(list.names, (std::vector<std::string>{"Eins"})) << text;
+    }
 }
 
 TEST_F(LibraryTest, MarkerLineItselfGivesNoName)

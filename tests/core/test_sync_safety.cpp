@@ -1,0 +1,255 @@
+// The sync run where the library, the player index or the player are not what
+// a plain run expects: it stops or reports instead of hanging, losing files or
+// reporting success.
+#include "itunesplugs_testlib.h"
+
+#include "platform/errors.h"
+#include "platform/fileapi.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace testlib;
+namespace fs = std::filesystem;
+
+class SyncSafetyTest : public testing::Test
+{
+protected:
+    SyncReport sync(const std::string &playlist, const std::string &subDirectory = "Musik\\")
+    {
+        return SyncPlaylist(w.library, "E:", playlist, subDirectory);
+    }
+
+    // A player that an earlier run filled with the playlist "Urlaub".
+    void earlierRun() { sync("Urlaub"); }
+
+    SyncWorld w;
+};
+
+TEST_F(SyncSafetyTest, LibraryErrorsStopBeforePlayerIsTouched)
+{
+    earlierRun();
+    TempWorld::writeFile(w.player / ".index.tmp", "von einem abgebrochenen Lauf");
+    const std::string before = w.snapshot();
+    struct Case
+    {
+        std::string library;
+        std::string playlist;
+        std::string message;
+    };
+    const std::string noLibrary = w.installLibrary("<plist>\n\t<key>Playlists</key>\n", "keine.xml");
+    const std::string brokenId = w.installLibrary(
+        "\t<key>Tracks</key>\n\t<dict>\n\t\t<key>Q1</key>\n\t\t<dict>\n\t\t</dict>\n\t</dict>\n", "kaputt.xml");
+    for (const Case &c : {Case{noLibrary, "Urlaub", "C:\\iTunes\\keine.xml ist keine iTunes-Mediathek"},
+                          Case{w.library, "Weg", "Playliste \x84Weg\x93 nicht gefunden"},
+                          Case{w.library, "", "Playliste \x84\x93 nicht gefunden"},
+                          Case{brokenId, "Urlaub", "'Q1' ist kein g\xFCltiger Integerwert"},
+                          Case{"C:\\iTunes\\fehlt.xml", "Urlaub", "Datei nicht gefunden"}}) {
+        try {
+            SyncPlaylist(c.library, "E:", c.playlist, "Musik\\");
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const EMelodropError &e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_EQ(w.snapshot(), before) << c.message;
+    }
+}
+
+TEST_F(SyncSafetyTest, EntriesWithoutFileNameAreNeitherCopiedNorIndexed)
+{
+    earlierRun();
+    const SyncReport report = sync("Rock &#38; Roll");
+    EXPECT_EQ(w.snapshot(), Tree()
+                                .file(".index.dat", indexOf({kCafe, kStille}))
+                                .dir("Musik")
+                                .file("Musik/" + kCafeDisk, "cafe")
+                                .file("Musik/" + kStille, "stille")
+                                .str());
+    EXPECT_EQ(syncReportText(report), "Abgeschlossen, aber 1 von 3 Titeln wurden nicht kopiert:\nTitel-ID 103 ohne Speicherort");
+
+    // A path that ends with a backslash names no file either; it is listed by its path.
+    const SyncReport direct = UpdatePlayer({{9, "C:\\Musik\\"}, {7, kStillePath}}, "E:", "Musik\\");
+    EXPECT_EQ(direct.notCopied, (std::vector<std::string>{"C:\\Musik\\"}));
+    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kStille}));
+}
+
+TEST_F(SyncSafetyTest, FailedCopyIsReportedAndTriedAgain)
+{
+    fs::rename(w.pc / "Musik" / "Album Eins" / kStrasseDisk, w.pc / "weg.mp3");
+    const SyncReport report = sync("Urlaub");
+    EXPECT_FALSE(syncSucceeded(report));
+    EXPECT_EQ(syncReportText(report), "Abgeschlossen, aber 1 von 2 Titeln wurden nicht kopiert:\n" + kStrasse);
+    // The name stays in the player index, so the next run tries again.
+    EXPECT_EQ(w.snapshot(), Tree()
+                                .file(".index.dat", indexOf({kKaese, kStrasse}))
+                                .dir("Musik")
+                                .file("Musik/" + kKaeseDisk, "kaese-eins")
+                                .str());
+    fs::rename(w.pc / "weg.mp3", w.pc / "Musik" / "Album Eins" / kStrasseDisk);
+    EXPECT_TRUE(syncSucceeded(sync("Urlaub")));
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / kStrasseDisk), "strasse");
+}
+
+TEST_F(SyncSafetyTest, ReportListsTenTitlesThenEllipsis)
+{
+    std::vector<PlaylistEntry> entries;
+    for (int i = 1; i <= 11; ++i)
+        entries.push_back({i, "C:\\Nirgends\\fehlt" + std::to_string(i) + ".mp3"});
+    entries.insert(entries.begin() + 3, PlaylistEntry{77, ""});
+    entries.push_back({7, kStillePath});
+    const SyncReport report = UpdatePlayer(entries, "E:", "Musik\\");
+    EXPECT_EQ(report.entryCount, 13);
+    EXPECT_EQ(report.notCopiedCount, 12);
+    ASSERT_EQ(report.notCopied.size(), 10u);
+    EXPECT_EQ(report.notCopied[3], "Titel-ID 77 ohne Speicherort");
+    // The empty entry stands fourth; after it the names up to the ninth.
+    const std::string expected = "Abgeschlossen, aber 12 von 13 Titeln wurden nicht kopiert:\nfehlt1.mp3\nfehlt2.mp3\nfehlt3.mp3\n"
+               "Titel-ID 77 ohne Speicherort\nfehlt4.mp3\nfehlt5.mp3\nfehlt6.mp3\nfehlt7.mp3\nfehlt8.mp3\nfehlt9.mp3\n\x85";
+    EXPECT_EQ(syncReportText(report), expected);
+    EXPECT_TRUE(fs::exists(w.player / "Musik" / kStille));
+
+    SyncReport exactlyTen;
+    exactlyTen.entryCount = 10;
+    exactlyTen.notCopiedCount = 10;
+    exactlyTen.notCopied.assign(10, "x.mp3");
+    const std::string text = syncReportText(exactlyTen);
+    EXPECT_EQ(text.substr(text.size() - 6), "\nx.mp3");
+}
+
+TEST_F(SyncSafetyTest, FileAlreadyThereFromSameSourceIsSuccess)
+{
+    TempWorld::writeFile(w.player / "Musik" / kKaeseDisk, "kaese-eins");
+    const SyncReport report = SyncPlaylist(w.library, "E:", "Doppelt", "Musik\\");
+    // The first entry finds the file there, the second (another album) is the clash, the third is the first again.
+    EXPECT_EQ(report.notCopied, (std::vector<std::string>{kKaese + " (gleicher Dateiname wie ein anderer Titel)"}));
+    const SyncReport same = UpdatePlayer({{101, kKaeseEins}, {101, kKaeseEins}}, "E:", "Musik\\");
+    EXPECT_TRUE(syncSucceeded(same));
+}
+
+TEST_F(SyncSafetyTest, PlayerIndexReplacedInOneStep)
+{
+    earlierRun();
+    TempWorld::writeFile(w.player / ".index.tmp", "alt\r\nalt\r\n");
+    sync("urlaub");
+    // No new index is left beside it, and the player index holds this run's names only.
+    EXPECT_EQ(w.snapshot(), Tree()
+                                .file(".index.dat", indexOf({kStille}))
+                                .dir("Musik")
+                                .file("Musik/" + kStille, "stille")
+                                .str());
+}
+
+TEST_F(SyncSafetyTest, IndexLinesOutsideTheSubDirectoryNeverDelete)
+{
+    TempWorld::writeFile(w.player / "notiz.txt", "notiz");
+    TempWorld::writeFile(w.player / "Musik" / "Alben" / "x.mp3", "x");
+    TempWorld::writeFile(w.player / "Musik" / "weg.mp3", "weg");
+    TempWorld::writeFile(w.pc / "Musik" / "eigen.mp3", "eigen");
+    TempWorld::writeFile(w.player / ".index.dat",
+                         indexOf({"", ".", "..", "..\\notiz.txt", "../notiz.txt", "/notiz.txt", "Alben\\x.mp3",
+                                  "Alben", "E:notiz.txt", "C:\\Musik\\eigen.mp3", "..\\.index.dat", "weg.mp3"}));
+    sync("urlaub");
+    // Only the plain name inside the sub-directory is deleted.
+    EXPECT_EQ(w.snapshot(), Tree()
+                                .file(".index.dat", indexOf({kStille}))
+                                .dir("Musik")
+                                .dir("Musik/Alben")
+                                .file("Musik/Alben/x.mp3", "x")
+                                .file("Musik/" + kStille, "stille")
+                                .file("notiz.txt", "notiz")
+                                .str());
+    EXPECT_TRUE(fs::exists(w.pc / "Musik" / "eigen.mp3"));
+}
+
+// On FAT two names that differ in letter case are one file. Here the second name
+// is a hard link to the first, which the player sees the same way.
+TEST_F(SyncSafetyTest, FileThePlaylistHoldsIsNeverDeletedUnderAnotherName)
+{
+    TempWorld::writeFile(w.player / "Musik" / kStille, "stille");
+    fs::create_hard_link(w.player / "Musik" / kStille, w.player / "Musik" / "STILLE.MP3");
+    TempWorld::writeFile(w.player / ".index.dat", indexOf({"STILLE.MP3"}));
+    EXPECT_TRUE(syncSucceeded(sync("urlaub")));
+    EXPECT_TRUE(fs::exists(w.player / "Musik" / "STILLE.MP3"));
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / kStille), "stille");
+    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kStille}));
+}
+
+TEST_F(SyncSafetyTest, NameLinkedToPlaylistFileIsNotDeleted)
+{
+    TempWorld::writeFile(w.player / "Musik" / kStille, "stille");
+    fs::create_symlink(kStille, w.player / "Musik" / "stille.mp3");
+    TempWorld::writeFile(w.player / ".index.dat", indexOf({"stille.mp3"}));
+    sync("urlaub");
+    EXPECT_TRUE(fs::is_symlink(w.player / "Musik" / "stille.mp3"));
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / kStille), "stille");
+}
+
+TEST_F(SyncSafetyTest, PlayerIndexWithoutLastLineEndKeepsLinesApart)
+{
+    TempWorld::writeFile(w.player / "Musik" / "alt.mp3", "alt");
+    TempWorld::writeFile(w.player / ".index.dat", "alt.mp3");
+    EXPECT_TRUE(syncSucceeded(sync("Urlaub")));
+    // "alt.mp3" is read as a line of its own and deleted; the copies' names were not glued to it.
+    EXPECT_EQ(w.snapshot(), Tree()
+                                .file(".index.dat", indexOf({kKaese, kStrasse}))
+                                .dir("Musik")
+                                .file("Musik/" + kKaeseDisk, "kaese-eins")
+                                .file("Musik/" + kStrasseDisk, "strasse")
+                                .str());
+}
+
+TEST_F(SyncSafetyTest, LeftoversOfInterruptedCopiesAreRemoved)
+{
+    const std::string leftover = ".melodrop-copy-Ab3dE5g7.tmp";
+    ASSERT_TRUE(isCopyTemporaryName(leftover));
+    TempWorld::writeFile(w.player / "Musik" / leftover, "halb");
+    TempWorld::writeFile(w.player / "Musik" / "eigen.tmp", "eigen");
+    TempWorld::writeFile(w.player / leftover, "im Wurzelordner");
+    sync("urlaub");
+    EXPECT_EQ(w.snapshot(), Tree()
+                                .file(".index.dat", indexOf({kStille}))
+                                .file(leftover, "im Wurzelordner")
+                                .dir("Musik")
+                                .file("Musik/eigen.tmp", "eigen")
+                                .file("Musik/" + kStille, "stille")
+                                .str());
+    // With no sub-directory the copies go to the root, and so does the clean-up.
+    sync("urlaub", "");
+    EXPECT_FALSE(fs::exists(w.player / leftover));
+}
+
+TEST_F(SyncSafetyTest, ManyIndexLinesAllRead)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10050; ++i)
+        lines.push_back("alt" + std::to_string(i) + ".mp3");
+    for (int i = 10040; i < 10050; ++i)
+        TempWorld::writeFile(w.player / "Musik" / lines[static_cast<std::size_t>(i)], "alt");
+    TempWorld::writeFile(w.player / ".index.dat", indexOf(lines));
+    sync("urlaub");
+    EXPECT_EQ(w.snapshot(), Tree()
+                                .file(".index.dat", indexOf({kStille}))
+                                .dir("Musik")
+                                .file("Musik/" + kStille, "stille")
+                                .str());
+}
+
+TEST_F(SyncSafetyTest, ManyEntries)
+{
+    std::vector<PlaylistEntry> entries;
+    std::vector<std::string> names;
+    for (int i = 0; i < 10020; ++i) {
+        names.push_back("t" + std::to_string(i) + ".mp3");
+        entries.push_back({i, "C:\\Viele\\" + names.back()});
+    }
+    for (int i = 10000; i < 10020; ++i)
+        TempWorld::writeFile(w.pc / "Viele" / names[static_cast<std::size_t>(i)], "viel");
+    const SyncReport report = UpdatePlayer(entries, "E:", "Musik\\");
+    EXPECT_EQ(report.entryCount, 10020);
+    EXPECT_EQ(report.notCopiedCount, 10000);
+    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf(names));
+    EXPECT_TRUE(fs::exists(w.player / "Musik" / "t10019.mp3"));
+}
+
+} // namespace
