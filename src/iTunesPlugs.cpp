@@ -16,16 +16,6 @@
 
 namespace {
 
-constexpr std::string_view kTracksMarker = "<key>Tracks</key>";
-constexpr std::string_view kPlaylistsMarker = "<key>Playlists</key>";
-constexpr std::string_view kLocationKey = "<key>Location</key>";
-constexpr std::string_view kNameKey = "<key>Name</key><string>";
-constexpr std::string_view kStringOpen = "<string>";
-constexpr std::string_view kStringClose = "</string>";
-constexpr std::string_view kDictClose = "</dict>";
-constexpr std::string_view kArrayOpen = "<array>";
-constexpr std::string_view kArrayClose = "</array>";
-
 constexpr char kPlayerIndexSuffix[] = "\\.index.dat";
 constexpr char kNewIndexSuffix[] = "\\.index.tmp";
 
@@ -41,12 +31,53 @@ constexpr std::string_view kEscapeCharacters = "\xE4,\xC4,\xF6,\xD6,\xFC,\xDC,\x
                                                "\xEC,\xCC,\xF2,\xD2,\xF9,\xD9,\xE2,\xC2,\xEA,\xCA,"
                                                "\xEE,\xCE,\xF4,\xD4,\xFB,\xDB,\xB0,\xB4,\xDF,";
 
-bool holds(std::string_view line, std::string_view marker)
+// A fixed text looked for in the lines of the library file, with a skip table
+// (Horspool): most lines are passed over in a few steps each. The text is not
+// copied and must outlive the marker.
+class Marker
 {
-    if (marker.empty() || line.size() < marker.size())
+public:
+    explicit Marker(std::string_view text) : m_text(text)
+    {
+        m_skip.fill(text.size());
+        for (std::size_t i = 0; i + 1 < text.size(); ++i)
+            m_skip[static_cast<unsigned char>(text[i])] = text.size() - 1 - i;
+    }
+
+    bool in(std::string_view line) const
+    {
+        const std::size_t n = m_text.size();
+        if (n == 0 || line.size() < n)
+            return false;
+        const char last = m_text[n - 1];
+        for (std::size_t pos = 0; pos + n <= line.size();) {
+            const char c = line[pos + n - 1];
+            if (c == last && std::memcmp(line.data() + pos, m_text.data(), n - 1) == 0)
+                return true;
+            pos += m_skip[static_cast<unsigned char>(c)];
+        }
         return false;
-    return memmem(line.data(), line.size(), marker.data(), marker.size()) != nullptr;
+    }
+
+private:
+    std::string_view m_text;
+    std::array<std::size_t, 256> m_skip{};
+};
+
+bool holds(std::string_view line, const Marker &marker)
+{
+    return marker.in(line);
 }
+
+const Marker kTracksMarker("<key>Tracks</key>");
+const Marker kPlaylistsMarker("<key>Playlists</key>");
+const Marker kLocationKey("<key>Location</key>");
+const Marker kNameKey("<key>Name</key><string>");
+const Marker kDictClose("</dict>");
+const Marker kArrayOpen("<array>");
+const Marker kArrayClose("</array>");
+constexpr std::string_view kNameTagOpen = "<string>";
+constexpr std::string_view kNameTagClose = "</string>";
 
 // A part of a text by position (from 1) and count that never fails: a position
 // before the start counts as the start; past the end, or a count below 1, gives
@@ -205,7 +236,7 @@ public:
 
     // Reads until the line in hand holds the marker (the line in hand is tested
     // first); false when the file ends first.
-    bool seek(std::string_view marker)
+    bool seek(const Marker &marker)
     {
         while (!holds(m_line, marker)) {
             if (!next())
@@ -216,7 +247,7 @@ public:
 
     // As seek, but also stops at a line holding `stop`: true only when the
     // marker was found.
-    bool seekWithin(std::string_view marker, std::string_view stop)
+    bool seekWithin(const Marker &marker, const Marker &stop)
     {
         for (;;) {
             if (holds(m_line, marker))
@@ -427,9 +458,9 @@ void ListPlaylists(const std::string &libraryPath, PlaylistList &list)
         if (atEnd)
             break;
         std::string name;
-        const std::size_t open = line.find(kStringOpen);
-        const std::size_t start = open + kStringOpen.size();
-        const std::size_t close = line.find(kStringClose);
+        const std::size_t open = line.find(kNameTagOpen);
+        const std::size_t start = open + kNameTagOpen.size();
+        const std::size_t close = line.find(kNameTagClose);
         if (close != std::string_view::npos && close >= start)
             name.assign(line.substr(start, close - start));
         if (file.eof())
@@ -465,7 +496,8 @@ std::vector<PlaylistEntry> ResolvePlaylist(const std::string &libraryPath, const
         reader.next();
     }
 
-    const std::string nameLine = std::string(kNameKey) + playlistName + std::string(kStringClose);
+    const std::string nameLineText = "<key>Name</key><string>" + playlistName + "</string>";
+    const Marker nameLine(nameLineText);
     if (!reader.seek(nameLine)) {
         reader.close();
         throw ESyncError(texts::format(texts::PlaylistNotFound, playlistName));

@@ -120,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Links", "Leer"}},
         NameLineCase{"MarkerCaseCounts", {"\t\t\t<key>name</key><string>klein</string>", "\t\t\t<key>Name</key><string>Gross</string>"},
                      {"Gross"}},
+        // A line that holds the start of the marker before the whole of it.
+        NameLineCase{"PartialMarkerFirst", {"<key>Name</key><key>Name</key><strin<key>Name</key><string>X</string>"}, {"X"}},
+        NameLineCase{"MarkerAtLineEnd", {"</string>x<key>Name</key><string>"}, {""}},
         NameLineCase{"LoneCarriageReturnDropped", {"\t\t\t<key>Name</key><string>Ro\rck</string>"}, {"Rock"}},
         NameLineCase{"DuplicatesStay", {"<key>Name</key><string>X</string>", "<key>Name</key><string>X</string>"}, {"X", "X"}}),
     [](const testing::TestParamInfo<NameLineCase> &row) { return std::string(row.param.name); });
