@@ -267,7 +267,9 @@ private:
 
 // The location texts of all tracks. Ids in a dense range are addressed directly;
 // the rest (negative, or far beyond the number of tracks) are kept in a map, so
-// any id works without a table sized for it.
+// any id works without a table sized for it. The dense range grows with the
+// number of tracks, so an id kept in the map may later fall inside it: a slot
+// never filled there sends the look-up on to the map.
 class TrackTable
 {
 public:
@@ -281,6 +283,8 @@ public:
             if (index >= m_dense.size())
                 m_dense.resize(std::max(index + 1, std::min(m_dense.size() * 2, denseBound())));
             m_dense[index] = slot;
+            if (!m_sparse.empty())
+                m_sparse.erase(id);
         } else {
             m_sparse[id] = slot;
         }
@@ -288,16 +292,20 @@ public:
 
     std::string_view find(int id) const
     {
-        if (id >= 0 && static_cast<std::size_t>(id) < m_dense.size())
-            return view(m_dense[static_cast<std::size_t>(id)]);
+        if (id >= 0 && static_cast<std::size_t>(id) < m_dense.size()) {
+            const Slot &slot = m_dense[static_cast<std::size_t>(id)];
+            if (slot.offset != kUnset)
+                return view(slot);
+        }
         const auto it = m_sparse.find(id);
         return it == m_sparse.end() ? std::string_view() : view(it->second);
     }
 
 private:
+    static constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
     struct Slot
     {
-        std::size_t offset = 0;
+        std::size_t offset = kUnset;
         std::size_t length = 0;
     };
 

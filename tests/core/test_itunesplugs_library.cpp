@@ -408,6 +408,19 @@ TEST_F(LibraryTest, EveryIdThatConvertsIsStored)
                                                           "C:\\hex.mp3", "C:\\dicht.mp3", "C:\\gross.mp3", ""}));
 }
 
+TEST_F(LibraryTest, IdsJustBeyondTheDirectTableStayFound)
+{
+    // The first id lies just past what the table addresses directly after one
+    // track; the second, a little lower, widens the table over the first.
+    LibraryText lib;
+    lib.tracks = {{"1048580", "C:/erst.mp3"}, {"1048583", "C:/dann.mp3"}, {"1048590", "C:/alt.mp3"},
+                  {"1048590", "C:/neu.mp3"}, {"1048577", "C:/klein.mp3"}};
+    lib.playlists = {{"P", std::vector<std::string>{"1048580", "1048583", "1048590", "1048577", "1048579"}}};
+    const auto entries = ResolvePlaylist(install(lib.text()), "P");
+    EXPECT_EQ(pathsOf(entries), (std::vector<std::string>{"C:\\erst.mp3", "C:\\dann.mp3", "C:\\neu.mp3",
+                                                          "C:\\klein.mp3", ""}));
+}
+
 TEST_F(LibraryTest, ManyTracksAndItems)
 {
     LibraryText lib;
