@@ -616,7 +616,9 @@ SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::st
     }
     // Filled just before the first delete: the files the playlist holds, by
     // identity, so that a name that differs only in letter case on a file
-    // system that ignores case never deletes a file the playlist names.
+    // system that ignores case never deletes a file the playlist names. The new
+    // index is kept the same way: with no sub-directory an index line can name
+    // it, and without it the player index could not be replaced.
     std::unordered_set<FileIdentity, FileIdentityHash> currentFiles;
     bool currentFilesKnown = false;
     for (const std::string &line : indexLines) {
@@ -632,6 +634,8 @@ SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::st
                 if (const auto id = fileIdentity(folder + std::string(name)))
                     currentFiles.insert(*id);
             }
+            if (const auto id = fileIdentity(newIndexPath))
+                currentFiles.insert(*id);
             currentFilesKnown = true;
         }
         const auto id = fileIdentity(target);

@@ -162,6 +162,15 @@ TEST_F(SyncSafetyTest, IndexLinesOutsideTheSubDirectoryNeverDelete)
     EXPECT_TRUE(fs::exists(w.pc / "Musik" / "eigen.mp3"));
 }
 
+TEST_F(SyncSafetyTest, IndexLineNamingTheNewIndexDoesNotStopTheReplace)
+{
+    // With no sub-directory the names are looked for in the root, beside the index files.
+    TempWorld::writeFile(w.player / ".index.dat", indexOf({".index.tmp", "alt.mp3"}));
+    TempWorld::writeFile(w.player / "alt.mp3", "alt");
+    sync("urlaub", "");
+    EXPECT_EQ(w.snapshot(), Tree().file(".index.dat", indexOf({kStille})).dir("Musik").file(kStille, "stille").str());
+}
+
 // On FAT two names that differ in letter case are one file. Here the second name
 // is a hard link to the first, which the player sees the same way.
 TEST_F(SyncSafetyTest, FileThePlaylistHoldsIsNeverDeletedUnderAnotherName)
