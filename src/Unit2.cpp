@@ -55,6 +55,6 @@ void TForm2::Button1Click()
 {
     const QList<QListWidgetItem *> selected = ui->ListBox1->selectedItems();
     if (!selected.isEmpty())
-        setLabelText(Form1->playlistLabel(), fromAnsi(toAnsi(selected.first()->text())));
+        setLabelText(Form1->playlistLabel(), selected.first()->text());
     close();
 }

@@ -194,7 +194,8 @@ void TForm1::Button3Click()
 
 void TForm1::Button2Click()
 {
-    const QString answer = Prompts::inputBox(this, fromAnsi(texts::DrivePromptCaption), fromAnsi(texts::DrivePrompt), QString());
+    const QString answer =
+        Prompts::inputBox(this, fromAnsi(texts::DrivePromptCaption), fromAnsi(texts::DrivePrompt), QString());
     PlayerDrive = toAnsi(answer) + ":";
     setLabel(ui->Label2, texts::PlayerAtPrefix + PlayerDrive);
 

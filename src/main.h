@@ -12,6 +12,9 @@
 //   Timer2    20 ms: one shrink step towards compact mode (Timer2Timer)
 //   Timer3    20 ms: one restore step back to NormalHeight x NormalWidth (Timer3Timer)
 //
+// Button1 and UpDown1 lie above every other control (last in main.ui), so that
+// they stay in view as compact mode moves them over the group boxes.
+//
 // Input flows from the buttons, UpDown1 and the timers into the handlers
 // below, always through guarded(), which shows any error in the error box.
 // The handlers change labels, the globals and the two settings files; Sync

@@ -133,6 +133,24 @@ TEST_F(CompactTest, AnOuterSizeOf556By287Takes131TicksEachWay)
     EXPECT_EQ(at("UpDown1"), QPoint(536, 224));
 }
 
+TEST_F(CompactTest, TheTravellingControlsStayInViewOverTheOtherControls)
+{
+    auto onTop = [&](const char *name) {
+        QWidget *widget = control(name);
+        return form->childAt(widget->geometry().center()) == widget;
+    };
+    upDown()->press(UpDown::Arrow::Up);
+    int ticks = 0;
+    while (timer("Timer2")->isEnabled() && ticks < 1000) {
+        form->Timer2Timer();
+        ++ticks;
+        ASSERT_TRUE(onTop("Button1")) << "tick " << ticks;
+        ASSERT_TRUE(onTop("UpDown1")) << "tick " << ticks;
+    }
+    // In compact mode the white band fills the rest of the window.
+    EXPECT_EQ(form->childAt(2, 2), control("GroupBox2"));
+}
+
 TEST_F(CompactTest, HeightGoesFirstAndEachStepIsFivePixels)
 {
     createdAt(QSize(550, 262));
