@@ -451,30 +451,38 @@ void ListPlaylists(const std::string &libraryPath, PlaylistList &list)
         }
         line = file.readLine();
     }
-    line = file.readLine();
+
+    // The view of a line lasts only until the next call on the file, the
+    // end-of-file test included: each line is looked at as soon as it is read.
+    bool isNameLine = false;
+    std::string name;
+    auto readNext = [&] {
+        line = file.readLine();
+        isNameLine = holds(line, kNameKey);
+        if (!isNameLine)
+            return;
+        name.clear();
+        const std::size_t start = line.find(kNameTagOpen) + kNameTagOpen.size();
+        const std::size_t close = line.find(kNameTagClose);
+        if (close != std::string_view::npos && close >= start)
+            name.assign(line.substr(start, close - start));
+    };
+
+    readNext();
     bool atEnd = file.eof();
     while (!atEnd) {
-        // The view of a line lasts only until the next call on the file, the
-        // end-of-file test included, so the name is taken before that test.
-        while (!holds(line, kNameKey)) {
+        while (!isNameLine) {
             if (file.eof()) {
                 atEnd = true;
                 break;
             }
-            line = file.readLine();
+            readNext();
         }
-        if (atEnd)
-            break;
-        std::string name;
-        const std::size_t open = line.find(kNameTagOpen);
-        const std::size_t start = open + kNameTagOpen.size();
-        const std::size_t close = line.find(kNameTagClose);
-        if (close != std::string_view::npos && close >= start)
-            name.assign(line.substr(start, close - start));
-        if (file.eof())
+        // A name line that is the last line of the file adds nothing.
+        if (atEnd || file.eof())
             break;
         list.add(name);
-        line = file.readLine();
+        readNext();
         atEnd = file.eof();
     }
     file.close();

@@ -235,6 +235,32 @@ TEST_F(LibraryTest, NamesAddedBeforeReadErrorStay)
     EXPECT_EQ(list.names, (std::vector<std::string>{"Eins", "Zwei"}));
 }
 
+// Name lines that end right where a read block of the file would end (for any
+// block size that is a power of two up to 4 MiB), each right after another
+// name line: the name is taken from the line, not from what the next block brings.
+TEST_F(LibraryTest, NameLinesEndingAtBlockBoundaries)
+{
+    std::string text = "\t<key>Playlists</key>\n";
+    std::vector<std::string> expected;
+    const std::string filler = "\t\t\t<key>Playlist Persistent ID</key><string>0123456789ABCDEF</string>\n";
+    for (std::size_t boundary = std::size_t(1) << 12; boundary <= (std::size_t(1) << 22); boundary <<= 1) {
+        const std::string before = "\t\t\t<key>Name</key><string>Vor " + std::to_string(boundary) + "</string>\n";
+        const std::string at = "\t\t\t<key>Name</key><string>Bis " + std::to_string(boundary) + "</string>\n";
+        // Lines of no interest up to the two name lines, the last one sized to fit.
+        while (text.size() + filler.size() + 10 + before.size() + at.size() <= boundary)
+            text += filler;
+        text += std::string(boundary - text.size() - before.size() - at.size() - 1, 'x') + "\n";
+        text += before + at;
+        ASSERT_EQ(text.size(), boundary);
+        expected.push_back("Vor " + std::to_string(boundary));
+        expected.push_back("Bis " + std::to_string(boundary));
+    }
+    text += "\t</array>\n";
+    RecordingList list;
+    ListPlaylists(install(text), list);
+    EXPECT_EQ(list.names, expected);
+}
+
 TEST_F(LibraryTest, VeryLongNameLineReadWhole)
 {
     const std::string name(20000, 'n');
@@ -435,6 +461,36 @@ TEST_F(LibraryTest, ManyTracksAndItems)
     EXPECT_EQ(entries.front().path, "C:\\M\\12000.mp3");
     EXPECT_EQ(entries[10500].path, "C:\\M\\1500.mp3");
     EXPECT_EQ(entries.back().path, "C:\\M\\1.mp3");
+}
+
+// Every line of the tracks and items in turn made to end where the text file's
+// read block of 1 MiB ends, by a comment line of varied length at the top: each
+// line is used before the next block is read into its place.
+TEST_F(LibraryTest, LinesEndingAtReadBlockBoundary)
+{
+    constexpr std::size_t kBlock = std::size_t(1) << 20;
+    LibraryText lib;
+    lib.tracks = {{"1", "C:/a%20b.mp3"}, {"2", "C:/c.mp3"}, {"3", std::nullopt}, {"4", "C:/d.mp3"}};
+    lib.playlists = {{"Q", std::vector<std::string>{"2"}}, {"P", std::vector<std::string>{"4", "3", "1", "2"}}};
+    const std::vector<std::string> expected = {"C:\\d.mp3", "", "C:\\a b.mp3", "C:\\c.mp3"};
+    std::vector<std::string> lines = lib.lines();
+    lines.insert(lines.begin() + 1, "<!---->");
+
+    std::vector<std::size_t> ends;
+    std::size_t offset = 0;
+    for (const std::string &line : lines)
+        ends.push_back(offset += line.size() + 1);
+    const auto first = std::find(lines.begin(), lines.end(), "\t<key>Tracks</key>") - lines.begin();
+    const auto last = std::find(lines.begin(), lines.end(), "\t</array>") - lines.begin();
+    ASSERT_LT(last, static_cast<std::ptrdiff_t>(lines.size()));
+    for (auto k = static_cast<std::size_t>(first); k <= static_cast<std::size_t>(last); ++k) {
+        std::vector<std::string> padded = lines;
+        padded[1] = "<!--" + std::string(kBlock - ends[k], '-') + "-->";
+        const std::string text = LibraryText::join(padded);
+        ASSERT_EQ(text.substr(kBlock - padded[k].size() - 1, padded[k].size() + 1), padded[k] + "\n");
+        const auto entries = ResolvePlaylist(install(text), "P");
+        ASSERT_EQ(pathsOf(entries), expected) << "line ending at the block: " << padded[k];
+    }
 }
 
 TEST_F(LibraryTest, IdThatIsNoNumberStops)
