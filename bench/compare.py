@@ -102,10 +102,10 @@ class Bench:
             os.unlink(link)
         os.symlink(folder, link)
 
-    def generate(self, name, tracks, *extra):
+    def generate(self, name, tracks, *extra, items=None):
         lib = self.path(name + ".xml")
         meta = self.path(name + ".json")
-        self.run([self.make_library, "--tracks", str(tracks), "--items", str(self.cfg["items"]),
+        self.run([self.make_library, "--tracks", str(tracks), "--items", str(items or self.cfg["items"]),
                   "--out", lib, "--meta", meta, *extra])
         with open(meta, encoding="utf-8") as f:
             return lib, json.load(f)
@@ -344,13 +344,16 @@ class Bench:
 
     def measure_resolution_scaling(self):
         cfg = self.cfg
+        # The playlist grows with the library (a tenth of its tracks), so that
+        # a cost linear in lines and items gives the same time per line at
+        # every size; a fixed playlist would make the small library look slow.
         libraries = []
         for tracks in cfg["scale_tracks"]:
-            if tracks == cfg["tracks"]:
+            if tracks == cfg["tracks"] and cfg["items"] == tracks // 10:
                 libraries.append((tracks, self.lib, self.meta))
                 continue
             self.log("generating a library of %d tracks ..." % tracks)
-            lib, meta = self.generate("scale-%d" % tracks, tracks)
+            lib, meta = self.generate("scale-%d" % tracks, tracks, items=tracks // 10)
             if tracks <= cfg["tracks"]:
                 self.agree_resolution(lib, meta, [BENCH_PLAYLIST])
             libraries.append((tracks, lib, meta))
@@ -376,7 +379,7 @@ class Bench:
                 os.unlink(lib)
         spread = max(per_line) / min(per_line)
         self.results["resolve_ns_per_line"] = dict(zip(cfg["scale_tracks"], per_line))
-        self.row("6a", "Resolution time per library line read at %s tracks"
+        self.row("6a", "Resolution time per library line read at %s tracks (playlist: a tenth of them)"
                  % " / ".join(format(t, ",") for t in cfg["scale_tracks"]),
                  " / ".join("%.0f ns" % v for v in per_line), "", "max/min %.2f" % spread,
                  "within ±30%", spread <= 1.3)
