@@ -9,7 +9,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -195,6 +197,11 @@ std::unique_ptr<QMessageBox> Prompts::makeBox(QWidget *parent, const QString &te
         shown = QMessageBox::Critical;
     auto box = std::make_unique<QMessageBox>(shown, fromAnsi(texts::ApplicationTitle), text, QMessageBox::Ok, parent);
     box->setTextFormat(Qt::PlainText);
+    // A short text such as "Abgeschlossen!" would make the box narrower than
+    // its caption, and window managers then cut "MelodropPC" down to "M...C".
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(220, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     return box;
 }
 
