@@ -9,10 +9,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -31,8 +36,15 @@ constexpr std::string_view kEscapeCharacters = "\xE4,\xC4,\xF6,\xD6,\xFC,\xDC,\x
                                                "\xEC,\xCC,\xF2,\xD2,\xF9,\xD9,\xE2,\xC2,\xEA,\xCA,"
                                                "\xEE,\xCE,\xF4,\xD4,\xFB,\xDB,\xB0,\xB4,\xDF,";
 
-// A fixed text looked for in the lines of the library file, with a skip table
-// (Horspool): most lines are passed over in a few steps each. The text is not
+// The bytes of a library file, most frequent first (the tabs of the indent, the
+// angle brackets and letters of the tags, ...). A search for a marker over many
+// lines goes by the one of its bytes that comes last here, or is missing.
+constexpr std::string_view kCommonLibraryBytes =
+    "\t<>etir/nkygsa\n0o2d1luC%c3TmAD459:8-6FM7bBPpRSNhLZEfGIUzKwJYHv";
+
+// A fixed text looked for in the lines of the library file. In one line with a
+// skip table (Horspool): most lines are passed over in a few steps each. Over
+// many lines at once by memchr on the marker's rarest byte. The text is not
 // copied and must outlive the marker.
 class Marker
 {
@@ -42,6 +54,15 @@ public:
         m_skip.fill(text.size());
         for (std::size_t i = 0; i + 1 < text.size(); ++i)
             m_skip[static_cast<unsigned char>(text[i])] = text.size() - 1 - i;
+        std::size_t rarest = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const std::size_t rank = std::min(kCommonLibraryBytes.find(text[i]), kCommonLibraryBytes.size());
+            if (rank >= rarest) {
+                rarest = rank;
+                m_anchor = i;
+            }
+        }
+        m_spansLines = text.empty() || text.find_first_of("\r\n") != std::string_view::npos;
     }
 
     bool in(std::string_view line) const
@@ -59,9 +80,40 @@ public:
         return false;
     }
 
+    // True when a search in the bytes of many lines can find the marker where
+    // no single line holds it: an empty marker (no line holds it) or one with a
+    // line end in it.
+    bool spansLines() const { return m_spansLines; }
+
+    // The position of the first occurrence in the bytes, or npos.
+    std::size_t firstIn(std::string_view bytes) const
+    {
+        const std::size_t n = m_text.size();
+        if (n == 0 || bytes.size() < n)
+            return std::string_view::npos;
+        const char anchor = m_text[m_anchor];
+        const char *const base = bytes.data();
+        const char *p = base + m_anchor;
+        const char *const last = base + (bytes.size() - n) + m_anchor; // the anchor's last possible place
+        while (p <= last) {
+            const auto *q = static_cast<const char *>(std::memchr(p, anchor, static_cast<std::size_t>(last - p) + 1));
+            if (!q)
+                break;
+            const char *start = q - m_anchor;
+            // The first and last bytes rule out most places before a call of memcmp.
+            if (start[0] == m_text[0] && start[n - 1] == m_text[n - 1]
+                && std::memcmp(start, m_text.data(), n) == 0)
+                return static_cast<std::size_t>(start - base);
+            p = q + 1;
+        }
+        return std::string_view::npos;
+    }
+
 private:
     std::string_view m_text;
     std::array<std::size_t, 256> m_skip{};
+    std::size_t m_anchor = 0;
+    bool m_spansLines = true;
 };
 
 bool holds(std::string_view line, const Marker &marker)
@@ -236,86 +288,195 @@ public:
 
     // Reads until the line in hand holds the marker (the line in hand is tested
     // first); false when the file ends first.
-    bool seek(const Marker &marker)
-    {
-        while (!holds(m_line, marker)) {
-            if (!next())
-                return false;
-        }
-        return true;
-    }
+    bool seek(const Marker &marker) { return search(marker, nullptr); }
 
     // As seek, but also stops at a line holding `stop`: true only when the
     // marker was found.
-    bool seekWithin(const Marker &marker, const Marker &stop)
-    {
-        for (;;) {
-            if (holds(m_line, marker))
-                return true;
-            if (holds(m_line, stop) || !next())
-                return false;
-        }
-    }
+    bool seekWithin(const Marker &marker, const Marker &stop) { return search(marker, &stop); }
 
     void close() { m_file.close(); }
 
 private:
+    // The line-by-line search of seek and seekWithin (each line tested for the
+    // marker first, then for the stop), but the lines of a read block that hold
+    // neither are passed over by one search through all their bytes: a marker
+    // holds no line end, so it lies in those bytes exactly when it lies in the
+    // text of one of their lines.
+    bool search(const Marker &marker, const Marker *stop)
+    {
+        const bool byBlock = !marker.spansLines() && (!stop || !stop->spansLines());
+        for (;;) {
+            if (holds(m_line, marker))
+                return true;
+            if (stop && holds(m_line, *stop))
+                return false;
+            while (byBlock) {
+                const std::string_view lines = m_file.pendingLines();
+                if (lines.empty())
+                    break; // the next line comes through readLine
+                const std::size_t hit = marker.firstIn(lines);
+                std::size_t at = hit;
+                if (stop) {
+                    // A stop counts only on a line before the marker's.
+                    const std::size_t stopHit = stop->firstIn(lines.substr(0, hit));
+                    if (stopHit != std::string_view::npos
+                        && (hit == std::string_view::npos || lines.find('\n', stopHit) < hit))
+                        at = stopHit;
+                }
+                if (at == std::string_view::npos) {
+                    m_file.skipPending(lines.size());
+                    continue;
+                }
+                const std::size_t lineEnd = lines.rfind('\n', at);
+                m_file.skipPending(lineEnd == std::string_view::npos ? 0 : lineEnd + 1);
+                // The line found holds the marker, or the stop and not the marker.
+                next();
+                return at == hit;
+            }
+            if (!next())
+                return false;
+        }
+    }
+
     TextFile m_file;
     std::string_view m_line;
     bool m_pastEnd = false;
 };
 
-// The location texts of all tracks. Ids in a dense range are addressed directly;
-// the rest (negative, or far beyond the number of tracks) are kept in a map, so
-// any id works without a table sized for it. The dense range grows with the
-// number of tracks, so an id kept in the map may later fall inside it: a slot
-// never filled there sends the look-up on to the map.
+// Memory handed out in chunks of 2 MiB on a 2 MiB boundary that are never moved
+// or copied, so that the system may back each with one large page: every fresh
+// page costs a fault, and the texts of a big library fill thousands of small ones.
+class ChunkStore
+{
+public:
+    static constexpr std::size_t kChunk = std::size_t(2) << 20;
+
+    // A fresh piece of at least `size` bytes: the rest of the last chunk, or a
+    // new chunk (several for a larger size). Returns its start; `available`
+    // receives its size.
+    char *fresh(std::size_t size, std::size_t &available)
+    {
+        const std::size_t bytes = (std::max(size, kChunk) + kChunk - 1) / kChunk * kChunk;
+        char *chunk = static_cast<char *>(std::aligned_alloc(kChunk, bytes));
+        if (!chunk)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        madvise(chunk, bytes, MADV_HUGEPAGE); // only advice: small pages serve as well
+#endif
+        m_chunks.emplace_back(chunk);
+        available = bytes;
+        return chunk;
+    }
+
+private:
+    struct Free
+    {
+        void operator()(char *chunk) const { std::free(chunk); }
+    };
+    std::vector<std::unique_ptr<char, Free>> m_chunks;
+};
+
+// The location texts of all tracks by id; an id stored twice finds the text
+// stored last. Each text is written once, behind its length, into chunks that
+// never move; the (id, text) pairs are kept in the order stored, also in such
+// chunks, and found by a binary search. Libraries list their tracks by rising
+// id; for any other order finish() sorts a copy of the pairs.
 class TrackTable
 {
 public:
+    TrackTable() = default;
+    TrackTable(const TrackTable &) = delete;
+    TrackTable &operator=(const TrackTable &) = delete;
+
     void store(int id, std::string_view location)
     {
-        const Slot slot{m_arena.size(), location.size()};
-        m_arena.append(location);
-        ++m_count;
-        if (id >= 0 && static_cast<std::size_t>(id) < denseBound()) {
-            const auto index = static_cast<std::size_t>(id);
-            if (index >= m_dense.size())
-                m_dense.resize(std::max(index + 1, std::min(m_dense.size() * 2, denseBound())));
-            m_dense[index] = slot;
-            if (!m_sparse.empty())
-                m_sparse.erase(id);
-        } else {
-            m_sparse[id] = slot;
+        const char *record = appendText(location);
+        if (m_count != 0 && id <= m_lastId)
+            m_ascending = false;
+        m_lastId = id;
+        if (m_count % kSlotsPerChunk == 0) {
+            std::size_t available = 0;
+            m_slotChunks.push_back(reinterpret_cast<Slot *>(m_store.fresh(kSlotsPerChunk * sizeof(Slot), available)));
         }
+        m_slotChunks.back()[m_count % kSlotsPerChunk] = Slot{id, record};
+        ++m_count;
+    }
+
+    // To be called after the last store and before the first find.
+    void finish()
+    {
+        if (m_ascending)
+            return;
+        m_sorted.reserve(m_count);
+        for (std::size_t i = 0; i < m_count; ++i)
+            m_sorted.push_back(slot(i));
+        // Stable: of the pairs of one id, the one stored last stays last.
+        std::stable_sort(m_sorted.begin(), m_sorted.end(), [](const Slot &a, const Slot &b) { return a.id < b.id; });
     }
 
     std::string_view find(int id) const
     {
-        if (id >= 0 && static_cast<std::size_t>(id) < m_dense.size()) {
-            const Slot &slot = m_dense[static_cast<std::size_t>(id)];
-            if (slot.offset != kUnset)
-                return view(slot);
+        if (!m_ascending) {
+            const auto after = std::upper_bound(m_sorted.begin(), m_sorted.end(), id,
+                                                [](int wanted, const Slot &s) { return wanted < s.id; });
+            if (after == m_sorted.begin() || (after - 1)->id != id)
+                return {};
+            return view((after - 1)->record);
         }
-        const auto it = m_sparse.find(id);
-        return it == m_sparse.end() ? std::string_view() : view(it->second);
+        std::size_t low = 0;
+        std::size_t high = m_count;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (slot(middle).id < id)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low == m_count || slot(low).id != id)
+            return {};
+        return view(slot(low).record);
     }
 
 private:
-    static constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
     struct Slot
     {
-        std::size_t offset = kUnset;
-        std::size_t length = 0;
+        int id;
+        const char *record;
     };
+    static constexpr std::size_t kSlotsPerChunk = ChunkStore::kChunk / sizeof(Slot);
 
-    std::size_t denseBound() const { return (std::size_t(1) << 20) + 4 * m_count; }
-    std::string_view view(const Slot &slot) const { return std::string_view(m_arena).substr(slot.offset, slot.length); }
+    const Slot &slot(std::size_t index) const { return m_slotChunks[index / kSlotsPerChunk][index % kSlotsPerChunk]; }
 
-    std::string m_arena;
-    std::vector<Slot> m_dense;
-    std::unordered_map<int, Slot> m_sparse;
+    const char *appendText(std::string_view text)
+    {
+        const std::size_t length = text.size();
+        const std::size_t needed = sizeof length + length;
+        if (m_left < needed)
+            m_free = m_store.fresh(needed, m_left);
+        char *record = m_free;
+        std::memcpy(record, &length, sizeof length);
+        if (length != 0)
+            std::memcpy(record + sizeof length, text.data(), length);
+        m_free += needed;
+        m_left -= needed;
+        return record;
+    }
+
+    static std::string_view view(const char *record)
+    {
+        std::size_t length = 0;
+        std::memcpy(&length, record, sizeof length);
+        return {record + sizeof length, length};
+    }
+
+    ChunkStore m_store;
+    char *m_free = nullptr;
+    std::size_t m_left = 0;
+    std::vector<Slot *> m_slotChunks;
     std::size_t m_count = 0;
+    int m_lastId = 0;
+    bool m_ascending = true;
+    std::vector<Slot> m_sorted; // the pairs by id, when they were not stored so
 };
 
 // A name that can stand for a file inside the sub-directory and nothing else:
@@ -511,6 +672,7 @@ std::vector<PlaylistEntry> ResolvePlaylist(const std::string &libraryPath, const
         reader.seek(kDictClose);
         reader.next();
     }
+    tracks.finish();
 
     const std::string nameLineText = "<key>Name</key><string>" + playlistName + "</string>";
     const Marker nameLine(nameLineText);
@@ -559,6 +721,18 @@ SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::st
         names.push_back(isPlainFileName(name) ? std::move(name) : std::string());
     }
 
+    // Each name of the playlist, with the first entry's path and whether the
+    // first loop saw a file under it. Nothing in this run removes such a file,
+    // so the look at the old index need not ask again; a file copied now, or
+    // one that was not there, is asked after.
+    struct NameState
+    {
+        const std::string *source;
+        bool found;
+    };
+    std::unordered_map<std::string_view, NameState> current;
+    current.reserve(entries.size());
+
     ReportBuilder report;
     {
         // Declared in this order so that on an error the player index is closed
@@ -582,7 +756,6 @@ SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::st
             copyFolder += '\\';
         removeCopyTemporaries(copyFolder);
 
-        std::unordered_map<std::string, const std::string *> firstSource;
         for (std::size_t k = 0; k < entries.size(); ++k) {
             const PlaylistEntry &entry = entries[k];
             const std::string &name = names[k];
@@ -592,7 +765,7 @@ SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::st
                 continue;
             }
             newIndex.writeLine(name);
-            const auto [first, isFirst] = firstSource.try_emplace(name, &entry.path);
+            const auto [first, isFirst] = current.try_emplace(name, NameState{&entry.path, false});
             const std::string target = folder + name;
             if (FileAge(target) == -1) {
                 // The player index is written before the copy: a run cut off
@@ -600,8 +773,10 @@ SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::st
                 playerIndex.writeLine(name);
                 if (!CopyFileA(entry.path.c_str(), target.c_str(), 1))
                     report.add(name);
-            } else if (!isFirst && *first->second != entry.path) {
-                report.add(texts::format(texts::SameFileNameAsOther, name));
+            } else {
+                first->second.found = true;
+                if (!isFirst && *first->second.source != entry.path)
+                    report.add(texts::format(texts::SameFileNameAsOther, name));
             }
         }
         playerIndex.close();
@@ -617,11 +792,6 @@ SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::st
         playerIndex.close();
     }
 
-    std::unordered_set<std::string_view> current;
-    for (const std::string &name : names) {
-        if (!name.empty())
-            current.insert(name);
-    }
     // Filled just before the first delete: the files the playlist holds, by
     // identity, so that a name that differs only in letter case on a file
     // system that ignores case never deletes a file the playlist names. The new
@@ -635,10 +805,10 @@ SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::st
         if (!isPlainFileName(line))
             continue;
         const std::string target = folder + line;
-        if (current.count(line) != 0 && FileAge(target) != -1)
+        if (const auto it = current.find(line); it != current.end() && (it->second.found || FileAge(target) != -1))
             continue;
         if (!currentFilesKnown) {
-            for (const std::string_view name : current) {
+            for (const auto &[name, state] : current) {
                 if (const auto id = fileIdentity(folder + std::string(name)))
                     currentFiles.insert(*id);
             }

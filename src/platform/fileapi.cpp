@@ -140,7 +140,7 @@ struct FdCloser
 
 std::int32_t FileAge(const std::string &windowsPath)
 {
-    std::optional<std::string> native = toNativePath(windowsPath);
+    std::optional<std::string> native = toNativePathUnverified(windowsPath);
     if (!native)
         return -1;
     struct stat st{};
@@ -164,8 +164,8 @@ BOOL CopyFileA(const char *existingFileName, const char *newFileName, BOOL failI
         errno = EINVAL;
         return 0;
     }
-    std::optional<std::string> source = toNativePath(existingFileName);
-    std::optional<std::string> target = toNativePath(newFileName);
+    std::optional<std::string> source = toNativePathUnverified(existingFileName);
+    std::optional<std::string> target = toNativePathUnverified(newFileName);
     if (!source || !target) {
         errno = ENOENT;
         return 0;
@@ -229,7 +229,7 @@ BOOL DeleteFileA(const char *fileName)
         errno = EINVAL;
         return 0;
     }
-    std::optional<std::string> native = toNativePath(fileName);
+    std::optional<std::string> native = toNativePathUnverified(fileName);
     if (!native) {
         errno = ENOENT;
         return 0;
@@ -303,7 +303,7 @@ void removeCopyTemporaries(const std::string &windowsFolder)
 
 std::optional<FileIdentity> fileIdentity(const std::string &windowsPath)
 {
-    std::optional<std::string> native = toNativePath(windowsPath);
+    std::optional<std::string> native = toNativePathUnverified(windowsPath);
     if (!native)
         return std::nullopt;
     struct stat st{};

@@ -53,7 +53,17 @@ std::string driveFolder(char letter)
     return folder;
 }
 
-std::optional<std::string> toNativePath(std::string_view windowsPath)
+namespace {
+
+// The entry may be a link to the drive's root or a folder; anything else, a
+// dangling link included, is a drive that is not there.
+bool driveIsThere(const std::string &folder)
+{
+    struct stat st{};
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> convert(std::string_view windowsPath, bool verifyDrive)
 {
     if (windowsPath.empty())
         return std::nullopt;
@@ -62,10 +72,7 @@ std::optional<std::string> toNativePath(std::string_view windowsPath)
     std::string_view rest = windowsPath;
     if (hasDrive(windowsPath)) {
         base = driveFolder(windowsPath[0]);
-        // The entry may be a link to the drive's root or a folder; anything else, a
-        // dangling link included, is a drive that is not there.
-        struct stat st{};
-        if (stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (verifyDrive && !driveIsThere(base))
             return std::nullopt;
         rest.remove_prefix(2);
     }
@@ -91,6 +98,11 @@ std::optional<std::string> toNativePath(std::string_view windowsPath)
         parts.push_back(part);
     }
 
+    // The drive's root is the entry itself: nothing below it would fail for a
+    // missing drive.
+    if (!verifyDrive && !base.empty() && parts.empty() && !driveIsThere(base))
+        return std::nullopt;
+
     std::string native = base;
     for (std::string_view part : parts) {
         if (!native.empty())
@@ -100,6 +112,18 @@ std::optional<std::string> toNativePath(std::string_view windowsPath)
     if (native.empty())
         native = ".";
     return native;
+}
+
+} // namespace
+
+std::optional<std::string> toNativePath(std::string_view windowsPath)
+{
+    return convert(windowsPath, true);
+}
+
+std::optional<std::string> toNativePathUnverified(std::string_view windowsPath)
+{
+    return convert(windowsPath, false);
 }
 
 bool isBareFileName(std::string_view name)

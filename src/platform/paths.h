@@ -21,6 +21,14 @@ std::string driveFolder(char letter);
 // is empty.
 std::optional<std::string> toNativePath(std::string_view windowsPath);
 
+// As toNativePath, but for a path below a drive's root without looking whether
+// the drive is there: the native path then leads through the drive's missing
+// entry, so that any file operation on it fails as on a missing path (ENOENT,
+// or ENOTDIR for an entry that is no folder). For the calls made once per file
+// of a large folder, which would otherwise look at the drive every time. The
+// drive's root itself is still looked at.
+std::optional<std::string> toNativePathUnverified(std::string_view windowsPath);
+
 // True for a name without drive, '\' and '/': the profile functions look such a
 // name up in the Windows directory.
 bool isBareFileName(std::string_view name);

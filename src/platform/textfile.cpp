@@ -78,7 +78,9 @@ void TextFile::openRead(const std::string &windowsPath)
     m_fd = openOrRaise(windowsPath, O_RDONLY);
     m_writing = false;
     m_endsWithoutLineEnd = false;
-    m_buffer.resize(kReadBlock);
+    if (!m_block)
+        m_block.reset(new char[kReadBlock]);
+    m_buffer.clear();
     m_begin = m_end = 0;
     m_atEnd = false;
     m_line.clear();
@@ -140,9 +142,10 @@ bool TextFile::fill()
     m_begin = m_end = 0;
     if (m_atEnd)
         return false;
+    m_crChecked = false;
     ssize_t n;
     do {
-        n = ::read(m_fd, m_buffer.data(), m_buffer.size());
+        n = ::read(m_fd, m_block.get(), kReadBlock);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         raiseInOutError(windowsCodeFromErrno(errno));
@@ -166,7 +169,7 @@ std::string_view TextFile::readLine()
 
     bool straddling = false;
     for (;;) {
-        const char *start = m_buffer.data() + m_begin;
+        const char *start = m_block.get() + m_begin;
         const std::size_t avail = m_end - m_begin;
         const char *lf = static_cast<const char *>(std::memchr(start, '\n', avail));
         const std::size_t len = lf ? static_cast<std::size_t>(lf - start) : avail;
@@ -203,6 +206,39 @@ std::string_view TextFile::readLine()
         if (!fill())
             return m_line; // the last line, without a line end
     }
+}
+
+std::string_view TextFile::pendingLines()
+{
+    if (m_fd < 0)
+        raiseInOutError(kFileNotOpen);
+    if (m_writing)
+        raiseInOutError(kNotOpenForInput);
+    if (m_begin == m_end && !fill())
+        return {};
+    if (!m_crChecked) {
+        // A CR as the last byte counts as lone: its LF, if any, lies in the next block.
+        const char *p = m_block.get();
+        const char *end = p + m_end;
+        m_loneCr = false;
+        while (!m_loneCr && (p = static_cast<const char *>(std::memchr(p, '\r', static_cast<std::size_t>(end - p))))) {
+            m_loneCr = p + 1 == end || p[1] != '\n';
+            ++p;
+        }
+        m_crChecked = true;
+    }
+    if (m_loneCr)
+        return {};
+    const char *start = m_block.get() + m_begin;
+    const char *lastLf = static_cast<const char *>(memrchr(start, '\n', m_end - m_begin));
+    if (!lastLf)
+        return {};
+    return {start, static_cast<std::size_t>(lastLf - start) + 1};
+}
+
+void TextFile::skipPending(std::size_t count)
+{
+    m_begin += count;
 }
 
 bool TextFile::eof()
@@ -274,6 +310,8 @@ void TextFile::close()
     m_fd = -1;
     m_buffer.clear();
     m_buffer.shrink_to_fit();
+    m_block.reset();
+    m_begin = m_end = 0;
     m_line.clear();
     if (::close(fd) != 0 && errno != EINTR)
         raiseInOutError(windowsCodeFromErrno(errno));

@@ -2,6 +2,7 @@
 // The runtime's text files. Every failure raises EInOutError with the Windows
 // code. Lines end at LF or CR LF; a CR not followed by LF is dropped; written
 // lines end with CR LF. Reading is buffered in large blocks.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,18 @@ public:
     std::string_view readLine();
     bool eof();
 
+    // For a search over many lines at once: the complete lines of the current
+    // read block not read yet, as they lie in the file, from the start of the
+    // next line up to and including the LF of the last whole line. Reads the
+    // next block when the current one is used up. Empty at the end of the file,
+    // when the next line reaches beyond the block, and when the block holds a
+    // CR not followed by LF (the text of such a line is not its bytes): readLine
+    // then gives the next line. A line's text is its bytes there, less the CR
+    // of a CR LF. The view stays valid until the next call on this file.
+    std::string_view pendingLines();
+    // Passes over the first `count` bytes of pendingLines(); they must end a line.
+    void skipPending(std::size_t count);
+
     void writeLine(std::string_view text);
     // Writes the bytes as they are, without a line end.
     void write(std::string_view bytes);
@@ -41,9 +54,14 @@ private:
     int m_fd = -1;
     bool m_writing = false;
     bool m_endsWithoutLineEnd = false;
-    std::vector<char> m_buffer;
-    std::size_t m_begin = 0; // read position in m_buffer
-    std::size_t m_end = 0;   // bytes valid in m_buffer
-    bool m_atEnd = false;    // no more bytes on disk
+    // Read blocks are not zero-filled first: a short file touches only the
+    // pages it fills.
+    std::unique_ptr<char[]> m_block;
+    std::vector<char> m_buffer; // the writes not yet on disk
+    std::size_t m_begin = 0;    // read position in m_block
+    std::size_t m_end = 0;      // bytes valid in m_block
+    bool m_atEnd = false;       // no more bytes on disk
+    bool m_crChecked = false;   // m_loneCr is known for the current block
+    bool m_loneCr = false;      // the current block holds a CR not followed by LF
     std::string m_line;      // a line that straddles blocks or held a lone CR
 };
