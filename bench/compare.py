@@ -324,8 +324,15 @@ class Bench:
         def theirs():
             return self.run(["cp", "-t", cp_folder] + sources)[0]
 
-        self.log("timing a first sync of %d files (%d MiB) against cp ..." % (len(chosen), total >> 20))
-        a, b = map(statistics.median, self.alternate([ours, theirs], cfg["reps"], [clear_engine, clear_cp]))
+        def theirs_synced():
+            # The engine flushes every copy to the disk before it takes the
+            # target name; cp leaves its data to the write-back. The second
+            # reference pays for the same flush, after all files.
+            return theirs() + self.run(["sync"])[0]
+
+        self.log("timing a first sync of %d files (%d MiB) against cp and cp + sync ..." % (len(chosen), total >> 20))
+        a, b, c = map(statistics.median, self.alternate([ours, theirs, theirs_synced], cfg["reps"],
+                                                        [clear_engine, clear_cp, clear_cp]))
         listing, index = self.player_state(engine_root)
         cp_listing = sorted((n, os.stat(os.path.join(cp_folder, n)).st_size) for n in os.listdir(cp_folder))
         self.check(listing == cp_listing, "the engine's copies differ from cp's: %d files vs %d"
@@ -337,10 +344,14 @@ class Bench:
         shutil.rmtree(engine_root, ignore_errors=True)
         shutil.rmtree(cp_folder, ignore_errors=True)
         self.results["copy_s"], self.results["cp_s"], self.results["copy_bytes"] = a, b, total
+        self.results["cp_sync_s"] = c
         mb = total / 1e6
         size = "%.2f GB" % (total / 1e9) if total >= 1e8 else "%.1f MB" % (total / 1e6)
         self.row(5, "First sync copying %s files (%s) vs `cp` into an empty folder" % (format(len(chosen), ","), size), "%.0f MB/s" % (mb / a), "%.0f MB/s" % (mb / b),
                  "%.2f× cp" % (b / a), "≥ 0.9× cp throughput", b / a >= 0.9)
+        self.row("5b", "The same first sync vs `cp` followed by `sync` (both with the data on the disk)",
+                 "%.0f MB/s" % (mb / a), "%.0f MB/s" % (mb / c), "%.2f× cp + sync" % (c / a),
+                 "≥ 0.9× cp + sync throughput", c / a >= 0.9)
 
     def measure_resolution_scaling(self):
         cfg = self.cfg
