@@ -4,14 +4,18 @@
 #include "platform/paths.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::size_t kReadBlock = 1 << 20;
+constexpr std::size_t kLargePage = std::size_t(2) << 20; // holds a read block
 constexpr std::size_t kWriteBlock = 1 << 16;
 
 // The runtime's codes for misuse of a text file.
@@ -31,7 +35,7 @@ bool folderExists(const std::string &nativePath)
 
 // Opens, or raises with the Windows code: a missing file is code 2 only when its
 // folder is there; a missing folder is a missing path (3).
-int openOrRaise(const std::string &windowsPath, int flags)
+int openOrRaise(const std::string &windowsPath, int flags, off_t *size = nullptr)
 {
     std::optional<std::string> native = toNativePath(windowsPath);
     if (!native)
@@ -42,10 +46,13 @@ int openOrRaise(const std::string &windowsPath, int flags)
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
         struct stat st{};
-        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        const bool known = fstat(fd, &st) == 0;
+        if (known && S_ISDIR(st.st_mode)) {
             ::close(fd);
             raiseInOutError(5);
         }
+        if (size)
+            *size = known ? st.st_size : 0;
         return fd;
     }
     int err = errno;
@@ -75,11 +82,11 @@ void TextFile::openRead(const std::string &windowsPath)
 {
     if (m_fd >= 0)
         close();
-    m_fd = openOrRaise(windowsPath, O_RDONLY);
+    off_t size = 0;
+    m_fd = openOrRaise(windowsPath, O_RDONLY, &size);
     m_writing = false;
     m_endsWithoutLineEnd = false;
-    if (!m_block)
-        m_block.reset(new char[kReadBlock]);
+    allocateBlock(size >= static_cast<off_t>(kReadBlock));
     m_buffer.clear();
     m_begin = m_end = 0;
     m_atEnd = false;
@@ -135,6 +142,30 @@ void TextFile::openAppend(const std::string &windowsPath)
     m_begin = m_end = 0;
     m_atEnd = true;
     m_line.clear();
+}
+
+void TextFile::allocateBlock(bool large)
+{
+    if (m_block && m_blockIsLarge == large)
+        return;
+    m_block.reset();
+    // A file that fills whole blocks touches every page of the block: one large
+    // page, where the system gives them, costs one fault instead of hundreds.
+    // A short file touches only the pages it fills.
+    char *block = nullptr;
+    if (large) {
+        block = static_cast<char *>(std::aligned_alloc(kLargePage, kLargePage));
+#ifdef MADV_HUGEPAGE
+        if (block)
+            madvise(block, kLargePage, MADV_HUGEPAGE); // only advice
+#endif
+    } else {
+        block = static_cast<char *>(std::malloc(kReadBlock));
+    }
+    if (!block)
+        throw std::bad_alloc();
+    m_block.reset(block);
+    m_blockIsLarge = large;
 }
 
 bool TextFile::fill()
@@ -315,4 +346,9 @@ void TextFile::close()
     m_line.clear();
     if (::close(fd) != 0 && errno != EINTR)
         raiseInOutError(windowsCodeFromErrno(errno));
+}
+
+void TextFile::FreeBlock::operator()(char *block) const
+{
+    std::free(block);
 }

@@ -54,9 +54,16 @@ private:
     int m_fd = -1;
     bool m_writing = false;
     bool m_endsWithoutLineEnd = false;
+    void allocateBlock(bool large);
+
+    struct FreeBlock
+    {
+        void operator()(char *block) const;
+    };
     // Read blocks are not zero-filled first: a short file touches only the
     // pages it fills.
-    std::unique_ptr<char[]> m_block;
+    std::unique_ptr<char, FreeBlock> m_block;
+    bool m_blockIsLarge = false;
     std::vector<char> m_buffer; // the writes not yet on disk
     std::size_t m_begin = 0;    // read position in m_block
     std::size_t m_end = 0;      // bytes valid in m_block

@@ -1,0 +1,116 @@
+// The whole lines of a read block that a search may look through at once:
+// pendingLines must give exactly the bytes whose lines readLine would give, and
+// nothing where a line's text is not its bytes.
+#include "platform/textfile.h"
+
+#include "testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kBlock = std::size_t(1) << 20;
+
+class TextFileBlocksTest : public testing::Test
+{
+protected:
+    TempWorld world;
+    fs::path drive = world.mapDrive('E');
+};
+
+// Reads a file by taking whole pending lines where there are any (split at
+// their LFs, less the CR of a CR LF) and readLine elsewhere: the lines must be
+// those readLine alone gives.
+std::vector<std::string> readMixed(const std::string &windowsPath, int &pendingUsed)
+{
+    TextFile file;
+    file.openRead(windowsPath);
+    std::vector<std::string> lines;
+    pendingUsed = 0;
+    while (!file.eof()) {
+        const std::string_view pending = file.pendingLines();
+        if (pending.empty()) {
+            lines.emplace_back(file.readLine());
+            continue;
+        }
+        EXPECT_EQ(pending.back(), '\n');
+        ++pendingUsed;
+        std::size_t start = 0;
+        while (start < pending.size()) {
+            const std::size_t lf = pending.find('\n', start);
+            std::string line(pending.substr(start, lf - start));
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            EXPECT_EQ(line.find('\r'), std::string::npos) << "a lone CR reached the pending lines";
+            lines.push_back(line);
+            start = lf + 1;
+        }
+        file.skipPending(pending.size());
+    }
+    return lines;
+}
+
+std::vector<std::string> readByLine(const std::string &windowsPath)
+{
+    TextFile file;
+    file.openRead(windowsPath);
+    std::vector<std::string> lines;
+    while (!file.eof())
+        lines.emplace_back(file.readLine());
+    return lines;
+}
+
+TEST_F(TextFileBlocksTest, PendingLinesGiveWhatReadLineGives)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        bool pendingExpected; // some block is searchable at once
+    };
+    // A whole line that leaves two bytes of the first block.
+    const std::string filler = std::string(kBlock - 3, 'x') + "\n";
+    const std::vector<Case> cases = {
+        {"LfOnly", "eins\nzwei\n\ndrei\n", true},
+        {"CrLf", "eins\r\nzwei\r\n\r\ndrei\r\n", true},
+        {"LastLineWithoutLf", "eins\nzwei", true},
+        {"OneLineWithoutLf", "nur", false},
+        {"LoneCrInBlock", "eins\nzw\rei\ndrei\n", false},
+        {"CrAtEndOfFile", "eins\nzwei\r", false},
+        // The CR of a CR LF is the last byte of the first block: the first
+        // block goes line by line, the line ends without its CR.
+        {"CrLfSplitOverBlocks", filler + "a\r\nb\nc\n", true},
+        // A lone CR as the last byte of the first block.
+        {"LoneCrAtBlockEnd", filler + "a\rb\nc\n", true},
+        // A line that straddles the blocks comes through readLine whole.
+        {"LineOverBlockEnd", std::string(kBlock - 2, 'y') + "\n" + std::string(10, 'z') + "\nende\n", true},
+        {"LongerThanBlock", "kurz\n" + std::string(kBlock + 100, 'q') + "\nnach\n", true},
+    };
+    for (const Case &c : cases) {
+        TempWorld::writeFile(drive / "f.txt", c.text);
+        int pendingUsed = 0;
+        EXPECT_EQ(readMixed("E:\\f.txt", pendingUsed), readByLine("E:\\f.txt")) << c.name;
+        EXPECT_EQ(pendingUsed > 0, c.pendingExpected) << c.name;
+    }
+}
+
+TEST_F(TextFileBlocksTest, PendingLinesStopBeforeThePartOfALine)
+{
+    TempWorld::writeFile(drive / "f.txt", "eins\nzwei\ndr");
+    TextFile file;
+    file.openRead("E:\\f.txt");
+    EXPECT_EQ(file.readLine(), "eins");
+    EXPECT_EQ(file.pendingLines(), "zwei\n");
+    file.skipPending(5);
+    EXPECT_EQ(file.pendingLines(), "");
+    EXPECT_EQ(file.readLine(), "dr");
+    EXPECT_TRUE(file.eof());
+    EXPECT_EQ(file.pendingLines(), "");
+}
+
+} // namespace
