@@ -42,18 +42,15 @@ constexpr std::string_view kEscapeCharacters = "\xE4,\xC4,\xF6,\xD6,\xFC,\xDC,\x
 constexpr std::string_view kCommonLibraryBytes =
     "\t<>etir/nkygsa\n0o2d1luC%c3TmAD459:8-6FM7bBPpRSNhLZEfGIUzKwJYHv";
 
-// A fixed text looked for in the lines of the library file. In one line with a
-// skip table (Horspool): most lines are passed over in a few steps each. Over
-// many lines at once by memchr on the marker's rarest byte. The text is not
-// copied and must outlive the marker.
+// A fixed text looked for in the lines of the library file, in one line or in
+// the bytes of many at once, by memchr on the marker's rarest byte: most lines
+// are passed over in one step. The text is not copied and must outlive the
+// marker.
 class Marker
 {
 public:
     explicit Marker(std::string_view text) : m_text(text)
     {
-        m_skip.fill(text.size());
-        for (std::size_t i = 0; i + 1 < text.size(); ++i)
-            m_skip[static_cast<unsigned char>(text[i])] = text.size() - 1 - i;
         std::size_t rarest = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
             const std::size_t rank = std::min(kCommonLibraryBytes.find(text[i]), kCommonLibraryBytes.size());
@@ -65,20 +62,7 @@ public:
         m_spansLines = text.empty() || text.find_first_of("\r\n") != std::string_view::npos;
     }
 
-    bool in(std::string_view line) const
-    {
-        const std::size_t n = m_text.size();
-        if (n == 0 || line.size() < n)
-            return false;
-        const char last = m_text[n - 1];
-        for (std::size_t pos = 0; pos + n <= line.size();) {
-            const char c = line[pos + n - 1];
-            if (c == last && std::memcmp(line.data() + pos, m_text.data(), n - 1) == 0)
-                return true;
-            pos += m_skip[static_cast<unsigned char>(c)];
-        }
-        return false;
-    }
+    bool in(std::string_view line) const { return firstIn(line) != std::string_view::npos; }
 
     // True when a search in the bytes of many lines can find the marker where
     // no single line holds it: an empty marker (no line holds it) or one with a
@@ -111,7 +95,6 @@ public:
 
 private:
     std::string_view m_text;
-    std::array<std::size_t, 256> m_skip{};
     std::size_t m_anchor = 0;
     bool m_spansLines = true;
 };
