@@ -26,9 +26,9 @@ constexpr int kNotOpenForOutput = 105;
 bool folderExists(const std::string &nativePath)
 {
     std::string::size_type slash = nativePath.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : nativePath.substr(0, slash);
-    if (folder.empty())
-        folder = "/";
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0                ? std::string("/")
+                                                           : nativePath.substr(0, slash);
     struct stat st{};
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
