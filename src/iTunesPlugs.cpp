@@ -334,9 +334,8 @@ class ChunkStore
 public:
     static constexpr std::size_t kChunk = std::size_t(2) << 20;
 
-    // A fresh piece of at least `size` bytes: the rest of the last chunk, or a
-    // new chunk (several for a larger size). Returns its start; `available`
-    // receives its size.
+    // A new chunk of at least `size` bytes, a whole number of 2 MiB. Returns
+    // its start; `available` receives its size.
     char *fresh(std::size_t size, std::size_t &available)
     {
         const std::size_t bytes = (std::max(size, kChunk) + kChunk - 1) / kChunk * kChunk;

@@ -29,9 +29,10 @@ public:
     // next line up to and including the LF of the last whole line. Reads the
     // next block when the current one is used up. Empty at the end of the file,
     // when the next line reaches beyond the block, and when the block holds a
-    // CR not followed by LF (the text of such a line is not its bytes): readLine
-    // then gives the next line. A line's text is its bytes there, less the CR
-    // of a CR LF. The view stays valid until the next call on this file.
+    // CR not followed by LF, a CR as its last byte included (the text of such a
+    // line is not its bytes): readLine then gives the next line. A line's text
+    // is its bytes there, less the CR of a CR LF. The view stays valid until
+    // the next call on this file.
     std::string_view pendingLines();
     // Passes over the first `count` bytes of pendingLines(); they must end a line.
     void skipPending(std::size_t count);
