@@ -97,14 +97,7 @@ void TextFile::create(const std::string &windowsPath)
 {
     if (m_fd >= 0)
         close();
-    m_fd = openOrRaise(windowsPath, O_WRONLY | O_CREAT | O_TRUNC);
-    m_writing = true;
-    m_endsWithoutLineEnd = false;
-    m_buffer.clear();
-    m_buffer.reserve(kWriteBlock);
-    m_begin = m_end = 0;
-    m_atEnd = true;
-    m_line.clear();
+    startWriting(openOrRaise(windowsPath, O_WRONLY | O_CREAT | O_TRUNC), false);
 }
 
 void TextFile::openAppend(const std::string &windowsPath)
@@ -134,9 +127,14 @@ void TextFile::openAppend(const std::string &windowsPath)
         ::close(rfd);
         endsWithout = last != '\n';
     }
+    startWriting(fd, endsWithout);
+}
+
+void TextFile::startWriting(int fd, bool endsWithoutLineEnd)
+{
     m_fd = fd;
     m_writing = true;
-    m_endsWithoutLineEnd = endsWithout;
+    m_endsWithoutLineEnd = endsWithoutLineEnd;
     m_buffer.clear();
     m_buffer.reserve(kWriteBlock);
     m_begin = m_end = 0;

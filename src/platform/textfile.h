@@ -51,6 +51,7 @@ public:
 private:
     bool fill();
     void flushWrites();
+    void startWriting(int fd, bool endsWithoutLineEnd);
 
     int m_fd = -1;
     bool m_writing = false;
