@@ -186,14 +186,19 @@ bool TextFile::fill()
     return true;
 }
 
-std::string_view TextFile::readLine()
+// Raises unless the file is open for reading; false at the end of the file.
+bool TextFile::hasBytesToRead()
 {
     if (m_fd < 0)
         raiseInOutError(kFileNotOpen);
     if (m_writing)
         raiseInOutError(kNotOpenForInput);
+    return m_begin != m_end || fill();
+}
 
-    if (m_begin == m_end && !fill())
+std::string_view TextFile::readLine()
+{
+    if (!hasBytesToRead())
         return {};
 
     bool straddling = false;
@@ -239,11 +244,7 @@ std::string_view TextFile::readLine()
 
 std::string_view TextFile::pendingLines()
 {
-    if (m_fd < 0)
-        raiseInOutError(kFileNotOpen);
-    if (m_writing)
-        raiseInOutError(kNotOpenForInput);
-    if (m_begin == m_end && !fill())
+    if (!hasBytesToRead())
         return {};
     if (!m_crChecked) {
         // A CR as the last byte counts as lone: its LF, if any, lies in the next block.
@@ -272,13 +273,7 @@ void TextFile::skipPending(std::size_t count)
 
 bool TextFile::eof()
 {
-    if (m_fd < 0)
-        raiseInOutError(kFileNotOpen);
-    if (m_writing)
-        raiseInOutError(kNotOpenForInput);
-    if (m_begin < m_end)
-        return false;
-    return !fill();
+    return !hasBytesToRead();
 }
 
 void TextFile::write(std::string_view bytes)

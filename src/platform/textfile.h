@@ -50,6 +50,7 @@ public:
 
 private:
     bool fill();
+    bool hasBytesToRead();
     void flushWrites();
     void startWriting(int fd, bool endsWithoutLineEnd);
 
