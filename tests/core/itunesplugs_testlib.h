@@ -5,6 +5,8 @@
 #include "iTunesPlugs.h"
 #include "testenv.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -209,6 +211,18 @@ public:
     fs::path pc;
     fs::path player;
     std::string library;
+};
+
+// A test with the small library on C: and the player on E:, synced into Musik\ by default.
+class SyncTest : public testing::Test
+{
+protected:
+    SyncReport sync(const std::string &playlist, const std::string &subDirectory = "Musik\\")
+    {
+        return SyncPlaylist(w.library, "E:", playlist, subDirectory);
+    }
+
+    SyncWorld w;
 };
 
 } // namespace testlib

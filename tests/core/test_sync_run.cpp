@@ -11,16 +11,7 @@ namespace {
 using namespace testlib;
 namespace fs = std::filesystem;
 
-class SyncRunTest : public testing::Test
-{
-protected:
-    SyncReport sync(const std::string &playlist, const std::string &subDirectory = "Musik\\")
-    {
-        return SyncPlaylist(w.library, "E:", playlist, subDirectory);
-    }
-
-    SyncWorld w;
-};
+using SyncRunTest = SyncTest;
 
 TEST_F(SyncRunTest, FirstSyncToEmptyPlayer)
 {

@@ -13,18 +13,11 @@ namespace {
 using namespace testlib;
 namespace fs = std::filesystem;
 
-class SyncSafetyTest : public testing::Test
+class SyncSafetyTest : public SyncTest
 {
 protected:
-    SyncReport sync(const std::string &playlist, const std::string &subDirectory = "Musik\\")
-    {
-        return SyncPlaylist(w.library, "E:", playlist, subDirectory);
-    }
-
     // A player that an earlier run filled with the playlist "Urlaub".
     void earlierRun() { sync("Urlaub"); }
-
-    SyncWorld w;
 };
 
 TEST_F(SyncSafetyTest, LibraryErrorsStopBeforePlayerIsTouched)
