@@ -24,4 +24,4 @@ melodrop_ensure_packages() {
 }
 
 MELODROP_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins fonts-liberation2)
-MELODROP_TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth x11-utils rsync python3 imagemagick)
+MELODROP_TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth rsync python3)
