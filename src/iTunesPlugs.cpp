@@ -332,7 +332,12 @@ private:
 class ChunkStore
 {
 public:
-    static constexpr std::size_t kChunk = std::size_t(2) << 20;
+#ifndef MELODROP_STORE_CHUNK_BYTES
+#define MELODROP_STORE_CHUNK_BYTES (std::size_t(2) << 20)
+#endif
+    // The fuzzing build takes small chunks, so that small inputs fill several.
+    static constexpr std::size_t kChunk = MELODROP_STORE_CHUNK_BYTES;
+    static_assert((kChunk & (kChunk - 1)) == 0 && kChunk >= 4096, "a power of two, at least a page");
 
     // A new chunk of at least `size` bytes, a whole number of 2 MiB. Returns
     // its start; `available` receives its size.

@@ -14,8 +14,15 @@
 
 namespace {
 
-constexpr std::size_t kReadBlock = 1 << 20;
+// A build may choose smaller blocks (the fuzzing build does, so that small
+// inputs reach the block edges); the reading gives the same lines for any size.
+#ifndef MELODROP_READ_BLOCK_BYTES
+#define MELODROP_READ_BLOCK_BYTES (1 << 20)
+#endif
+constexpr std::size_t kReadBlock = MELODROP_READ_BLOCK_BYTES;
 constexpr std::size_t kLargePage = std::size_t(2) << 20; // holds a read block
+// Only a block near the size of a large page is worth one.
+constexpr bool kBlockWantsLargePage = kReadBlock > kLargePage / 2 && kReadBlock <= kLargePage;
 constexpr std::size_t kWriteBlock = 1 << 16;
 
 // The runtime's codes for misuse of a text file.
@@ -86,7 +93,7 @@ void TextFile::openRead(const std::string &windowsPath)
     m_fd = openOrRaise(windowsPath, O_RDONLY, &size);
     m_writing = false;
     m_endsWithoutLineEnd = false;
-    allocateBlock(size >= static_cast<off_t>(kReadBlock));
+    allocateBlock(kBlockWantsLargePage && size >= static_cast<off_t>(kReadBlock));
     m_buffer.clear();
     m_begin = m_end = 0;
     m_atEnd = false;

@@ -1,0 +1,14 @@
+# The engine and the non-widget platform layer, relative to the project root.
+# Shared by the main build and the fuzzing build in fuzz/.
+set(MELODROP_CORE_SOURCES
+    src/texts.cpp
+    src/iTunesPlugs.cpp
+    src/platform/errors.cpp
+    src/platform/cp1252.cpp
+    src/platform/paths.cpp
+    src/platform/profile.cpp
+    src/platform/inifile.cpp
+    src/platform/textfile.cpp
+    src/platform/fileapi.cpp
+    src/platform/convert.cpp
+)

@@ -1,0 +1,28 @@
+// DecodeLocation on any text: raises only the conversion error, never grows
+// the text (every escape stands for one character), and what ReplaceAll then
+// makes of it holds no "/".
+#include "fuzz_support.h"
+#include "iTunesPlugs.h"
+#include "platform/errors.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string location(reinterpret_cast<const char *>(data), size);
+    std::string decoded;
+    try {
+        decoded = DecodeLocation(location);
+    } catch (const EConvertError &) {
+        return 0;
+    }
+    if (decoded.size() > location.size())
+        fuzzsupport::fail("decoded text longer than the location");
+    const std::string path = ReplaceAll(decoded, "/", "\\");
+    if (path.find('/') != std::string::npos)
+        fuzzsupport::fail("a slash survived ReplaceAll");
+    if (path.size() != decoded.size())
+        fuzzsupport::fail("ReplaceAll of one character changed the length");
+    const std::string name = ExtractName(path);
+    if (name.find('\\') != std::string::npos || name.size() > path.size())
+        fuzzsupport::fail("ExtractName kept a backslash");
+    return 0;
+}
