@@ -11,4 +11,5 @@ set(MELODROP_CORE_SOURCES
     src/platform/textfile.cpp
     src/platform/fileapi.cpp
     src/platform/convert.cpp
+    src/platform/faults.cpp
 )

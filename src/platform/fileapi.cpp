@@ -1,7 +1,9 @@
 #include "platform/fileapi.h"
 
+#include "platform/faults.h"
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -19,6 +21,14 @@ constexpr char kTempSuffix[] = ".tmp";
 constexpr std::size_t kTempPrefixLength = sizeof(kTempPrefix) - 1;
 constexpr std::size_t kTempSuffixLength = sizeof(kTempSuffix) - 1;
 constexpr std::size_t kTempRandomLength = 8;
+
+// Bytes per step of a copy. The build with fault points copies in small steps,
+// so that a test can cut a copy off in its middle.
+#ifdef MELODROP_FAULT_POINTS
+constexpr std::size_t kCopyStep = std::size_t(1) << 16;
+#else
+constexpr std::size_t kCopyStep = std::size_t(1) << 30;
+#endif
 
 bool isTempNameChar(char c)
 {
@@ -88,8 +98,9 @@ bool copyContents(int in, int out)
 {
     bool useCopyRange = true;
     for (;;) {
+        fileStep(FileStep::Write, nullptr);
         if (useCopyRange) {
-            ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            ssize_t n = copy_file_range(in, nullptr, out, nullptr, kCopyStep, 0);
             if (n > 0)
                 continue;
             if (n == 0)
@@ -104,7 +115,7 @@ bool copyContents(int in, int out)
             }
             return false;
         }
-        char buffer[1 << 16];
+        char buffer[std::min(kCopyStep, std::size_t(1) << 16)];
         ssize_t n = read(in, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)
@@ -170,6 +181,13 @@ BOOL CopyFileA(const char *existingFileName, const char *newFileName, BOOL failI
         errno = ENOENT;
         return 0;
     }
+    fileStep(FileStep::Copy, target->c_str());
+    // The copy is made beside the target and renamed into its name, which
+    // replaces a link there rather than following it.
+    if (!landsOnDrive(newFileName, false)) {
+        errno = EACCES;
+        return 0;
+    }
 
     struct stat existing{};
     if (failIfExists && lstat(target->c_str(), &existing) == 0) {
@@ -193,6 +211,7 @@ BOOL CopyFileA(const char *existingFileName, const char *newFileName, BOOL failI
     int out = -1;
     for (int attempt = 0; attempt < 16 && out < 0; ++attempt) {
         temp = folder + "/" + randomTempName();
+        fileStep(FileStep::Create, temp.c_str());
         out = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (out < 0 && errno != EEXIST)
             return 0;
@@ -212,10 +231,13 @@ BOOL CopyFileA(const char *existingFileName, const char *newFileName, BOOL failI
         ok = fdatasync(out) == 0;
     if (close(out) != 0)
         ok = false;
-    if (ok)
+    if (ok) {
+        fileStep(FileStep::Rename, target->c_str());
         ok = failIfExists ? renameNoReplace(temp.c_str(), target->c_str()) : rename(temp.c_str(), target->c_str()) == 0;
+    }
     if (!ok) {
         int err = errno;
+        fileStep(FileStep::Delete, temp.c_str());
         unlink(temp.c_str());
         errno = err;
         return 0;
@@ -241,6 +263,12 @@ BOOL DeleteFileA(const char *fileName)
         errno = EISDIR;
         return 0;
     }
+    // A link is removed itself, never what it leads to.
+    if (!landsOnDrive(fileName, false)) {
+        errno = EACCES;
+        return 0;
+    }
+    fileStep(FileStep::Delete, native->c_str());
     return unlink(native->c_str()) == 0 ? 1 : 0;
 }
 
@@ -261,6 +289,11 @@ BOOL MoveFileExA(const char *existingFileName, const char *newFileName, DWORD fl
         errno = ENOENT;
         return 0;
     }
+    if (!landsOnDrive(existingFileName, false) || !landsOnDrive(newFileName, false)) {
+        errno = EACCES;
+        return 0;
+    }
+    fileStep(FileStep::Rename, to->c_str());
     if (flags & MOVEFILE_REPLACE_EXISTING)
         return rename(from->c_str(), to->c_str()) == 0 ? 1 : 0;
     return renameNoReplace(from->c_str(), to->c_str()) ? 1 : 0;
@@ -284,7 +317,7 @@ bool isCopyTemporaryName(const std::string &name)
 void removeCopyTemporaries(const std::string &windowsFolder)
 {
     std::optional<std::string> native = toNativePath(windowsFolder);
-    if (!native)
+    if (!native || !landsOnDrive(windowsFolder, true))
         return;
     DIR *dir = opendir(native->c_str());
     if (!dir)
@@ -295,8 +328,10 @@ void removeCopyTemporaries(const std::string &windowsFolder)
         if (!isCopyTemporaryName(name))
             continue;
         struct stat st{};
-        if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+            fileStep(FileStep::Delete, entry->d_name);
             unlinkat(dirFd, entry->d_name, 0);
+        }
     }
     closedir(dir);
 }

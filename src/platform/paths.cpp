@@ -126,6 +126,53 @@ std::optional<std::string> toNativePathUnverified(std::string_view windowsPath)
     return convert(windowsPath, false);
 }
 
+namespace {
+
+std::optional<std::string> resolved(const std::string &nativePath)
+{
+    char *real = realpath(nativePath.c_str(), nullptr);
+    if (!real)
+        return std::nullopt;
+    std::string result = real;
+    std::free(real);
+    return result;
+}
+
+bool isWithin(const std::string &path, const std::string &root)
+{
+    if (root == "/")
+        return true;
+    return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
+}
+
+} // namespace
+
+bool landsOnDrive(std::string_view windowsPath, bool followLast)
+{
+    if (!hasDrive(windowsPath))
+        return true;
+    const std::optional<std::string> native = convert(windowsPath, false);
+    const std::string entry = driveFolder(windowsPath[0]);
+    const std::optional<std::string> root = resolved(entry);
+    if (!native || !root || *native == entry)
+        return true;
+
+    const std::string folder = native->substr(0, native->rfind('/'));
+    const std::optional<std::string> realFolder = resolved(folder);
+    if (!realFolder)
+        return true;
+    if (!isWithin(*realFolder, *root))
+        return false;
+    if (!followLast)
+        return true;
+
+    struct stat st{};
+    if (lstat(native->c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return true;
+    const std::optional<std::string> target = resolved(*native);
+    return target && isWithin(*target, *root);
+}
+
 bool isBareFileName(std::string_view name)
 {
     if (name.empty() || hasDrive(name))

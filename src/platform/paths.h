@@ -29,6 +29,16 @@ std::optional<std::string> toNativePath(std::string_view windowsPath);
 // drive's root itself is still looked at.
 std::optional<std::string> toNativePathUnverified(std::string_view windowsPath);
 
+// For a write, rename or delete at a Windows path on a drive: true when the
+// change lands inside the drive's root. The folder that holds the path's last
+// part must lead, links followed, to the root or below it; with followLast
+// (the call opens the path and so follows a link there) a link in the last
+// part must lead inside the root as well, and a dangling one never passes.
+// A file on a player may be a link anywhere; what the tool changes on the
+// player stays on it. Paths without a drive, a drive that is not there and a
+// folder that does not exist pass: the call then fails by itself.
+bool landsOnDrive(std::string_view windowsPath, bool followLast);
+
 // True for a name without drive, '\' and '/': the profile functions look such a
 // name up in the Windows directory.
 bool isBareFileName(std::string_view name);

@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include "platform/cp1252.h"
+#include "platform/faults.h"
 #include "platform/paths.h"
 
 #include <cerrno>
@@ -283,6 +284,8 @@ bool makeFolders(const std::string &folder)
         if (slash == std::string::npos)
             slash = folder.size();
         partial = folder.substr(0, slash);
+        if (!partial.empty())
+            fileStep(FileStep::Create, partial.c_str());
         if (!partial.empty() && mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST)
             return false;
         i = slash + 1;
@@ -317,6 +320,7 @@ bool replaceFile(const std::string &path, const std::string &bytes)
                                                            : target.substr(0, slash);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string temp = folder + "/." + base + ".XXXXXX";
+    fileStep(FileStep::Create, temp.c_str());
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -324,6 +328,7 @@ bool replaceFile(const std::string &path, const std::string &bytes)
     bool ok = true;
     std::size_t done = 0;
     while (ok && done < bytes.size()) {
+        fileStep(FileStep::Write, temp.c_str());
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno != EINTR)
@@ -341,8 +346,10 @@ bool replaceFile(const std::string &path, const std::string &bytes)
     }
     if (close(fd) != 0)
         ok = false;
-    if (ok)
+    if (ok) {
+        fileStep(FileStep::Rename, target.c_str());
         ok = rename(temp.c_str(), target.c_str()) == 0;
+    }
     if (!ok) {
         int err = errno;
         unlink(temp.c_str());
@@ -581,6 +588,12 @@ BOOL WritePrivateProfileStringA(const char *section, const char *key, const char
     }
     if (isBareFileName(fileName) && !makeFolders(windowsDirectory()))
         return 0;
+    // A settings file on a drive that is a link leading off the drive is
+    // never written through.
+    if (!landsOnDrive(fileName, true)) {
+        errno = EACCES;
+        return 0;
+    }
 
     std::string bytes;
     LoadResult loaded = loadFile(*path, bytes);

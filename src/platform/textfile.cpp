@@ -1,6 +1,7 @@
 #include "platform/textfile.h"
 
 #include "platform/errors.h"
+#include "platform/faults.h"
 #include "platform/paths.h"
 
 #include <cerrno>
@@ -47,6 +48,14 @@ int openOrRaise(const std::string &windowsPath, int flags, off_t *size = nullptr
     std::optional<std::string> native = toNativePath(windowsPath);
     if (!native)
         raiseInOutError(3);
+    const bool writing = (flags & (O_WRONLY | O_RDWR)) != 0;
+    if (writing) {
+        // What is written through a path on a drive stays on that drive, also
+        // when the file there is a link.
+        if (!landsOnDrive(windowsPath, true))
+            raiseInOutError(5);
+        fileStep(FileStep::Create, native->c_str());
+    }
     int fd;
     do {
         fd = ::open(native->c_str(), flags | O_CLOEXEC, 0666);
@@ -311,6 +320,7 @@ void TextFile::flushWrites()
 {
     std::size_t done = 0;
     while (done < m_buffer.size()) {
+        fileStep(FileStep::Write, nullptr);
         ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
         if (n < 0) {
             if (errno == EINTR)
