@@ -180,3 +180,55 @@ INSTANTIATE_TEST_SUITE_P(Platform, BareFileName,
                          [](const testing::TestParamInfo<BareCase> &p) { return std::string(p.param.name); });
 
 } // namespace
+
+namespace {
+
+TEST(LandsOnDrive, FollowsLinksOnlyWhereTheCallWould)
+{
+    TempWorld world;
+    const fs::path player = world.mapDrive('E');
+    const fs::path plain = world.mapDrive('F', false);
+    const fs::path outside = world.root() / "outside";
+    TempWorld::writeFile(outside / "x", "x");
+    TempWorld::writeFile(player / "in" / "f", "f");
+    fs::create_directory_symlink(outside, player / "up");
+    fs::create_directory_symlink(player / "in", player / "inlink");
+    fs::create_directory_symlink("in", player / "relative");
+    fs::create_symlink(outside / "x", player / "fileout");
+    fs::create_symlink(player / "in" / "f", player / "filein");
+    fs::create_symlink(outside / "nowhere", player / "dangling");
+    fs::create_directory_symlink(outside, plain / "up");
+    fs::create_directory_symlink(player, plain / "other-drive");
+
+    struct Case
+    {
+        const char *path;
+        bool followLast;
+        bool lands;
+    };
+    for (const Case &c : {
+             Case{"E:\\in\\neu.mp3", false, true},
+             Case{"E:\\up\\neu.mp3", false, false},
+             Case{"E:\\..\\..\\up\\neu.mp3", false, false},
+             Case{"E:\\inlink\\neu.mp3", true, true},
+             Case{"E:\\relative\\neu.mp3", true, true},
+             Case{"E:\\fileout", false, true}, // the link itself is renamed or deleted
+             Case{"E:\\fileout", true, false},
+             Case{"E:\\filein", true, true},
+             Case{"E:\\dangling", false, true},
+             Case{"E:\\dangling", true, false}, // opening would create its target
+             Case{"E:\\up", false, true},
+             Case{"E:\\up", true, false},
+             Case{"E:\\fehlt\\neu.mp3", true, true}, // the call fails by itself
+             Case{"E:\\", true, true},
+             Case{"F:\\up\\neu.mp3", false, false},
+             Case{"F:\\other-drive\\neu.mp3", false, false},
+             Case{"F:\\neu.mp3", true, true},
+             Case{"Z:\\neu.mp3", true, true}, // no such drive
+             Case{"up\\neu.mp3", true, true},  // no drive: not confined
+         }) {
+        EXPECT_EQ(landsOnDrive(c.path, c.followLast), c.lands) << c.path << " followLast=" << c.followLast;
+    }
+}
+
+} // namespace
