@@ -755,9 +755,11 @@ SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::st
             const auto [first, isFirst] = current.try_emplace(name, NameState{&entry.path, false});
             const std::string target = folder + name;
             if (FileAge(target) == -1) {
-                // The player index is written before the copy: a run cut off
-                // during the copy still knows the file is the tool's.
+                // The player index is written before the copy, and handed to
+                // the system: a run cut off during or after the copy still
+                // knows the file is the tool's.
                 playerIndex.writeLine(name);
+                playerIndex.flush();
                 if (!CopyFileA(entry.path.c_str(), target.c_str(), 1))
                     report.add(name);
             } else {

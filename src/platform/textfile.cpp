@@ -316,6 +316,15 @@ void TextFile::writeLine(std::string_view text)
     write("\r\n");
 }
 
+void TextFile::flush()
+{
+    if (m_fd < 0)
+        raiseInOutError(kFileNotOpen);
+    if (!m_writing)
+        raiseInOutError(kNotOpenForOutput);
+    flushWrites();
+}
+
 void TextFile::flushWrites()
 {
     std::size_t done = 0;

@@ -41,6 +41,10 @@ public:
     // Writes the bytes as they are, without a line end.
     void write(std::string_view bytes);
 
+    // Hands what was written so far to the system (the runtime's Flush);
+    // raises when that fails.
+    void flush();
+
     // After openAppend: true when the file is not empty and its last byte is not LF.
     bool endsWithoutLineEnd() const { return m_endsWithoutLineEnd; }
 

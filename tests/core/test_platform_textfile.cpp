@@ -188,6 +188,24 @@ TEST_F(TextFileTest, DestructorLeavesWrittenLinesOnDisk)
     EXPECT_EQ(TempWorld::readFile(drive / "out.txt"), "geschrieben\r\n");
 }
 
+TEST_F(TextFileTest, FlushHandsLinesOverBeforeClose)
+{
+    TextFile file;
+    file.create("E:\\out.txt");
+    file.writeLine("eins");
+    EXPECT_EQ(TempWorld::readFile(drive / "out.txt"), "");
+    file.flush();
+    EXPECT_EQ(TempWorld::readFile(drive / "out.txt"), "eins\r\n");
+    file.writeLine("zwei");
+    file.close();
+    EXPECT_EQ(TempWorld::readFile(drive / "out.txt"), "eins\r\nzwei\r\n");
+
+    TextFile reading;
+    reading.openRead("E:\\out.txt");
+    EXPECT_EQ(codeOf([&] { reading.flush(); }), 105);
+    EXPECT_EQ(codeOf([&] { file.flush(); }), 103);
+}
+
 TEST_F(TextFileTest, OpenErrorsCarryWindowsCodes)
 {
     fs::create_directories(drive / "ordner");
