@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -467,12 +468,32 @@ private:
 };
 
 // A name that can stand for a file inside the sub-directory and nothing else:
-// not empty, not "." or "..", and without a folder or drive separator.
+// not empty, not "." or "..", without a folder or drive separator, and without
+// the bytes that end a line of the index or a path of the system (CR, LF, NUL):
+// written to the index such a name would read back as other names.
 bool isPlainFileName(std::string_view name)
 {
     if (name.empty() || name == "." || name == "..")
         return false;
-    return name.find_first_of("\\/:") == std::string_view::npos;
+    static constexpr std::string_view kNotInAName("\\/:\r\n\0", 6);
+    return name.find_first_of(kNotInAName) == std::string_view::npos;
+}
+
+// A name in one letter case, as a file system that ignores case compares it:
+// the letters of Windows-1252 fold to their small forms.
+std::string foldCase(std::string_view name)
+{
+    std::string folded(name);
+    for (char &ch : folded) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+            ch = static_cast<char>(c + 0x20);
+        else if (c == 0x8A || c == 0x8C || c == 0x8E)
+            ch = static_cast<char>(c + 0x10);
+        else if (c == 0x9F)
+            ch = static_cast<char>(0xFF);
+    }
+    return folded;
 }
 
 struct FileIdentityHash
@@ -788,6 +809,13 @@ SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::st
     // it, and without it the player index could not be replaced.
     std::unordered_set<FileIdentity, FileIdentityHash> currentFiles;
     bool currentFilesKnown = false;
+    // Identities do not always tell (FAT through FUSE gives each spelling of a
+    // name a number of its own). So a line that differs only in letter case
+    // from the name of a playlist file that is there deletes only an entry the
+    // folder holds spelled exactly as the line; on a file system that ignores
+    // case there is none, the line merely names the playlist's file.
+    std::unordered_set<std::string> currentFolded;
+    std::optional<std::unordered_set<std::string>> folderNames;
     for (const std::string &line : indexLines) {
         // The index is a file on the player anyone can edit: only a plain name
         // inside the sub-directory may lead to a delete.
@@ -798,16 +826,32 @@ SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::st
             continue;
         if (!currentFilesKnown) {
             for (const auto &[name, state] : current) {
-                if (const auto id = fileIdentity(folder + std::string(name)))
+                if (const auto id = fileIdentity(folder + std::string(name))) {
                     currentFiles.insert(*id);
+                    currentFolded.insert(foldCase(name));
+                }
             }
-            if (const auto id = fileIdentity(newIndexPath))
+            if (const auto id = fileIdentity(newIndexPath)) {
                 currentFiles.insert(*id);
+                currentFolded.insert(foldCase(std::string_view(kNewIndexSuffix).substr(1)));
+            }
             currentFilesKnown = true;
         }
         const auto id = fileIdentity(target);
         if (id && currentFiles.count(*id) != 0)
             continue;
+        if (currentFolded.count(foldCase(line)) != 0) {
+            const std::size_t slash = target.rfind('\\');
+            if (!folderNames) {
+                std::string targetFolder = target.substr(0, slash);
+                if (targetFolder == playerDrive)
+                    targetFolder += '\\';
+                const std::vector<std::string> entryNames = folderEntryNames(targetFolder);
+                folderNames.emplace(entryNames.begin(), entryNames.end());
+            }
+            if (folderNames->count(target.substr(slash + 1)) == 0)
+                continue;
+        }
         DeleteFileA(target.c_str());
     }
 

@@ -1,5 +1,6 @@
 #include "platform/fileapi.h"
 
+#include "platform/cp1252.h"
 #include "platform/faults.h"
 #include "platform/paths.h"
 
@@ -334,6 +335,24 @@ void removeCopyTemporaries(const std::string &windowsFolder)
         }
     }
     closedir(dir);
+}
+
+std::vector<std::string> folderEntryNames(const std::string &windowsFolder)
+{
+    std::vector<std::string> names;
+    std::optional<std::string> native = toNativePath(windowsFolder);
+    if (!native)
+        return names;
+    DIR *dir = opendir(native->c_str());
+    if (!dir)
+        return names;
+    while (const dirent *entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(utf8ToCp1252(name));
+    }
+    closedir(dir);
+    return names;
 }
 
 std::optional<FileIdentity> fileIdentity(const std::string &windowsPath)

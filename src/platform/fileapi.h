@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Packed DOS date and time of the file's last write in local time, or -1 for a
 // missing path, a folder, or a time outside 1980-2107.
@@ -33,6 +34,10 @@ bool isCopyTemporaryName(const std::string &name);
 // Removes leftover temporary files of interrupted copies from a folder
 // (Windows path). Touches only names for which isCopyTemporaryName holds.
 void removeCopyTemporaries(const std::string &windowsFolder);
+
+// The names of a folder's entries as the folder spells them, in Windows-1252
+// ("." and ".." left out); empty when the folder cannot be read.
+std::vector<std::string> folderEntryNames(const std::string &windowsFolder);
 
 // Device and inode of the file a Windows path names (symbolic links followed);
 // nothing when there is no such file. Two paths name one file exactly when

@@ -1,0 +1,228 @@
+// A player that goes away during a run, one that is full, and one that is
+// write-protected: the run stops with its error or reports what it could not
+// copy; it never deletes what it should keep, never leaves a partial file, and
+// the next run on a working player completes.
+#include "cutworld.h"
+
+#include "platform/errors.h"
+#include "platform/faults.h"
+#include "platform/inifile.h"
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+namespace {
+
+using cutworld::CutWorld;
+namespace fs = std::filesystem;
+
+int g_step = 0;
+int g_removeAt = 0;
+
+// Takes drive E: away: its entry no longer leads to the player.
+void removePlayerAtStep(FileStep, const char *)
+{
+    if (++g_step != g_removeAt)
+        return;
+    const std::string entry = driveFolder('E');
+    if (std::rename(entry.c_str(), (entry + "-weg").c_str()) != 0)
+        std::abort();
+}
+
+int countSteps()
+{
+    CutWorld world;
+    g_step = 0;
+    g_removeAt = 0;
+    setFileStepHook(removePlayerAtStep);
+    world.sync();
+    setFileStepHook(nullptr);
+    return g_step;
+}
+
+TEST(PlayerGone, RemovedAtAnyStepStopsWithOneErrorAndLosesNothing)
+{
+    const int steps = countSteps();
+    ASSERT_GT(steps, 20);
+    int stopped = 0;
+    for (int k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("player removed before step " + std::to_string(k) + " of " + std::to_string(steps));
+        CutWorld world;
+        g_step = 0;
+        g_removeAt = k;
+        setFileStepHook(removePlayerAtStep);
+        try {
+            world.sync();
+        } catch (const EInOutError &e) {
+            // Opening an index on a drive that is not there: a missing path.
+            EXPECT_EQ(e.code(), 3);
+            EXPECT_EQ(e.message(), ioErrorMessage(3));
+            ++stopped;
+        }
+        setFileStepHook(nullptr);
+        const std::string entry = driveFolder('E');
+        ASSERT_EQ(std::rename((entry + "-weg").c_str(), entry.c_str()), 0);
+
+        EXPECT_EQ(world.checkAfterCut(), "");
+        EXPECT_EQ(world.checkComplete(world.sync()), "");
+    }
+    // Taken away before the player index is read back, the run stops; later,
+    // only its deletes and the final rename fail, which it does not examine.
+    EXPECT_GT(stopped, 0);
+    EXPECT_LT(stopped, steps);
+}
+
+// A mount namespace of the test's own, so that it can mount a small file
+// system for the player; needs the right to mount (root).
+bool enterPrivateMounts()
+{
+    static const bool entered = [] {
+        if (unshare(CLONE_NEWNS) != 0)
+            return false;
+        return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }();
+    return entered;
+}
+
+// A world whose player drive is a tmpfs of the given size.
+class SmallPlayerTest : public testing::Test
+{
+protected:
+    void mountPlayer(const char *size)
+    {
+        if (!enterPrivateMounts())
+            GTEST_SKIP() << "mounting a small player needs root (a private mount namespace): " << std::strerror(errno);
+        pc = world.mapDrive('C');
+        player = world.mapDrive('E');
+        const std::string options = std::string("size=") + size;
+        ASSERT_EQ(mount("tmpfs", player.c_str(), "tmpfs", 0, options.c_str()), 0) << std::strerror(errno);
+        mounted = true;
+        fs::create_directory(player / "Musik");
+    }
+
+    void remount(unsigned long flags)
+    {
+        ASSERT_EQ(mount(nullptr, player.c_str(), nullptr, MS_REMOUNT | flags, nullptr), 0) << std::strerror(errno);
+    }
+
+    ~SmallPlayerTest() override
+    {
+        if (mounted)
+            umount2(player.c_str(), MNT_DETACH);
+    }
+
+    // Titles first to first + count - 1 of `size` bytes each on the PC, and a
+    // library with the playlist "Mix" of just them.
+    void makeTitles(int first, int count, std::size_t size)
+    {
+        names.clear();
+        contents.clear();
+        std::string tracks;
+        std::string items;
+        for (int i = first; i < first + count; ++i) {
+            const std::string name = "titel-" + std::to_string(10 + i) + ".mp3";
+            names.push_back(name);
+            contents.push_back(cutworld::randomBytes(size, static_cast<std::uint32_t>(i)));
+            TempWorld::writeFile(pc / "Musik" / name, contents.back());
+            const std::string id = std::to_string(300 + i);
+            tracks += "\t\t<key>" + id + "</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>" + id +
+                      "</integer>\n\t\t\t<key>Location</key><string>file://localhost/C:/Musik/" + name +
+                      "</string>\n\t\t</dict>\n";
+            items += "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>" + id + "</integer>\n\t\t\t\t</dict>\n";
+        }
+        TempWorld::writeFile(pc / "library.xml",
+                             "<plist version=\"1.0\">\n<dict>\n\t<key>Tracks</key>\n\t<dict>\n" + tracks +
+                                 "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n\t\t<dict>\n"
+                                 "\t\t\t<key>Name</key><string>Mix</string>\n\t\t\t<key>Playlist Items</key>\n"
+                                 "\t\t\t<array>\n" +
+                                 items + "\t\t\t</array>\n\t\t</dict>\n\t</array>\n</dict>\n</plist>\n");
+    }
+
+    SyncReport sync() { return SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\"); }
+
+    std::string indexOfAll() const
+    {
+        std::string index;
+        for (const std::string &name : names)
+            index += name + "\r\n";
+        return index;
+    }
+
+    TempWorld world;
+    fs::path pc;
+    fs::path player;
+    bool mounted = false;
+    std::vector<std::string> names;
+    std::vector<std::string> contents;
+};
+
+TEST_F(SmallPlayerTest, FullPlayerReportsWhatDidNotFitAndCompletesLater)
+{
+    mountPlayer("1m");
+    makeTitles(0, 8, 90 * 1024);
+    TempWorld::writeFile(player / "Platzhalter.bin", std::string(400 * 1024, 'p'));
+
+    const SyncReport report = sync();
+
+    ASSERT_GT(report.notCopiedCount, 0);
+    ASSERT_LT(report.notCopiedCount, 8);
+    // The titles that found no room are the ones listed; every other one is whole.
+    std::vector<std::string> missing;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const fs::path file = player / "Musik" / names[i];
+        if (fs::exists(file))
+            EXPECT_EQ(cutworld::keyOfFile(file), cutworld::keyOf(contents[i])) << names[i];
+        else
+            missing.push_back(names[i]);
+    }
+    EXPECT_EQ(report.notCopied, missing);
+    for (const auto &entry : fs::directory_iterator(player / "Musik"))
+        EXPECT_FALSE(isCopyTemporaryName(entry.path().filename().string())) << "partial copy left behind";
+    // Every name stays in the index, so the next run tries the missing ones again.
+    EXPECT_EQ(TempWorld::readFile(player / ".index.dat"), indexOfAll());
+    EXPECT_FALSE(fs::exists(player / ".index.tmp"));
+
+    fs::remove(player / "Platzhalter.bin");
+    const SyncReport again = sync();
+    EXPECT_TRUE(syncSucceeded(again)) << syncReportText(again);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(cutworld::keyOfFile(player / "Musik" / names[i]), cutworld::keyOf(contents[i])) << names[i];
+    EXPECT_EQ(TempWorld::readFile(player / ".index.dat"), indexOfAll());
+}
+
+TEST_F(SmallPlayerTest, WriteProtectedPlayerStopsBeforeAnyChange)
+{
+    mountPlayer("4m");
+    makeTitles(0, 3, 20 * 1024);
+    ASSERT_TRUE(syncSucceeded(sync()));
+    TempWorld::writeFile(player / "MelodropPC.ini", "[Melodrop]\r\nPlaylist=Mix\r\n");
+    // The playlist loses a title and gains one: a run would delete and copy.
+    makeTitles(1, 3, 20 * 1024);
+    remount(MS_RDONLY);
+    const std::map<std::string, std::string> before = cutworld::state(player);
+
+    try {
+        sync();
+        ADD_FAILURE() << "the run went on";
+    } catch (const EInOutError &e) {
+        EXPECT_EQ(e.code(), 5);
+        EXPECT_EQ(e.message(), ioErrorMessage(5));
+    }
+    SettingsFile settings("E:\\MelodropPC.ini");
+    EXPECT_THROW(settings.write("Melodrop", "Playlist", "Anders"), ESettingsWriteError);
+    settings.close();
+    EXPECT_EQ(cutworld::state(player), before);
+
+    remount(0);
+    EXPECT_TRUE(syncSucceeded(sync()));
+    EXPECT_FALSE(fs::exists(player / "Musik" / "titel-10.mp3"));
+    EXPECT_EQ(TempWorld::readFile(player / ".index.dat"), indexOfAll());
+}
+
+} // namespace
