@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test through CTest, then the quick run of the benchmarks.
+# test through CTest, then a few seconds of each fuzz target and the quick run
+# of the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -9,6 +10,7 @@ melodrop_ensure_packages "${MELODROP_BUILD_PACKAGES[@]}" "${MELODROP_TEST_PACKAG
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMELODROP_SANITIZE=ON >/dev/null
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure -j2
+fuzz/run.sh 5
 if [ -x bench/run.sh ]; then
     bench/run.sh --quick
 fi

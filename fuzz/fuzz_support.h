@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,12 @@ inline void enterScratchFolder()
     // Bare settings file names are looked up below $XDG_CONFIG_HOME/melodrop.
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     mkdir((folder + "/melodrop").c_str(), 0700);
+    static std::string made;
+    made = folder;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    });
 }
 
 // Writes the bytes to a file in the working folder; the name is a Windows path
