@@ -548,7 +548,7 @@ int main(int argc, char **argv)
                 ids[t] = id;
                 const std::string artist = compilation ? bandName(rng) : albumArtist;
                 std::string title = words(rng, rng.range(1, 4));
-                char prefix[16];
+                char prefix[32];
                 if (discCount > 1)
                     std::snprintf(prefix, sizeof prefix, "%d-%02d ", disc, number);
                 else
