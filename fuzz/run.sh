@@ -4,10 +4,10 @@
 #
 #   fuzz/run.sh SECONDS [TARGET...]
 #
-# Corpora grow in build-fuzz/corpus/<target> (or below $MELODROP_FUZZ_BUILD;
-# seeded from tests/data and
-# fuzz/seeds); inputs that make a target fail land in build-fuzz/findings.
-# Exits non-zero when any target fails.
+# Corpora grow in build-fuzz/corpus/<target>, seeded from tests/data and
+# fuzz/seeds; inputs that make a target fail land in build-fuzz/findings.
+# MELODROP_FUZZ_BUILD names another build folder. Exits non-zero when any
+# target fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
