@@ -2,6 +2,10 @@
 // the box that ends it.
 #include "formtest.h"
 
+#include "platform/paths.h"
+
+#include <functional>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -68,6 +72,46 @@ TEST_F(SyncButtonTest, SyncTakesLabel3AtTheMomentItIsPressed)
     ASSERT_EQ(Prompts::boxes().size(), 1u);
     EXPECT_EQ(Prompts::boxes()[0].text, errorBox("Datei nicht gefunden"));
     EXPECT_EQ(Prompts::boxes()[0].icon, Prompts::Icon::Error);
+}
+
+TEST_F(SyncButtonTest, APlayerGoneOrLinkedAwayShowsOneErrorBoxAndTheWindowGoesOn)
+{
+    TempWorld::writeFile(source / "Musik" / "Song Eins.mp3", "ID3 eins");
+    choosePlaylist("Rock &#38; Roll");
+    start();
+    const fs::path entry = fs::path(driveFolder('E'));
+    struct Case
+    {
+        const char *what;
+        std::function<void()> breakPlayer;
+        std::function<void()> mendPlayer;
+        std::string message;
+    };
+    const fs::path elsewhere = world.root() / "elsewhere.txt";
+    TempWorld::writeFile(elsewhere, "elsewhere");
+    for (const Case &c : {
+             Case{"player unplugged after start-up", [&] { fs::rename(entry, entry.string() + "-weg"); },
+                  [&] { fs::rename(entry.string() + "-weg", entry); }, texts::IoInvalidFileName},
+             Case{"new index a link off the player", [&] { fs::create_symlink(elsewhere, player / ".index.tmp"); },
+                  [&] { fs::remove(player / ".index.tmp"); }, texts::IoAccessDenied},
+         }) {
+        SCOPED_TRACE(c.what);
+        std::size_t shown = Prompts::boxes().size();
+        c.breakPlayer();
+        control<QPushButton>("Button1")->click();
+        ASSERT_EQ(Prompts::boxes().size(), shown + 1) << lastBoxText();
+        EXPECT_EQ(Prompts::boxes().back().text, errorBox(c.message));
+        EXPECT_EQ(Prompts::boxes().back().icon, Prompts::Icon::Error);
+        EXPECT_FALSE(fs::exists(player / "Song Eins.mp3"));
+        EXPECT_EQ(TempWorld::readFile(elsewhere), "elsewhere");
+
+        c.mendPlayer();
+        shown = Prompts::boxes().size();
+        control<QPushButton>("Button1")->click();
+        ASSERT_EQ(Prompts::boxes().size(), shown + 1) << lastBoxText();
+        EXPECT_EQ(toAnsi(Prompts::boxes().back().text), "Abgeschlossen!");
+        fs::remove(player / "Song Eins.mp3");
+    }
 }
 
 } // namespace
