@@ -729,10 +729,12 @@ SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::st
         names.push_back(isPlainFileName(name) ? std::move(name) : std::string());
     }
 
-    // Each name of the playlist, with the first entry's path and whether the
-    // first loop saw a file under it. Nothing in this run removes such a file,
-    // so the look at the old index need not ask again; a file copied now, or
-    // one that was not there, is asked after.
+    // Each name of the playlist, with the source of the file that stands under
+    // it - the entry whose copy this run made, or for a file that was there
+    // before, the first entry that found it; none while no file is there - and
+    // whether the first loop saw a file under it. Nothing in this run removes
+    // such a file, so the look at the old index need not ask again; a file
+    // copied now, or one that was not there, is asked after.
     struct NameState
     {
         const std::string *source;
@@ -773,7 +775,7 @@ SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::st
                 continue;
             }
             newIndex.writeLine(name);
-            const auto [first, isFirst] = current.try_emplace(name, NameState{&entry.path, false});
+            NameState &state = current.try_emplace(name, NameState{nullptr, false}).first->second;
             const std::string target = folder + name;
             if (FileAge(target) == -1) {
                 // The player index is written before the copy, and handed to
@@ -781,11 +783,15 @@ SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::st
                 // knows the file is the tool's.
                 playerIndex.writeLine(name);
                 playerIndex.flush();
-                if (!CopyFileA(entry.path.c_str(), target.c_str(), 1))
+                if (CopyFileA(entry.path.c_str(), target.c_str(), 1))
+                    state.source = &entry.path;
+                else
                     report.add(name);
             } else {
-                first->second.found = true;
-                if (!isFirst && *first->second.source != entry.path)
+                state.found = true;
+                if (!state.source)
+                    state.source = &entry.path;
+                else if (*state.source != entry.path)
                     report.add(texts::format(texts::SameFileNameAsOther, name));
             }
         }

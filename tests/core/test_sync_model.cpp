@@ -504,7 +504,8 @@ TEST_P(SyncModelRandomTest, PlayerAndIndexFollowTheModel)
     d.apply("sync");
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SyncModelRandomTest, testing::Values(1u, 2u, 3u, 4u, 5u, 6u),
+// 47, 80 and 98 once found titles sharing a file name counted by the wrong source.
+INSTANTIATE_TEST_SUITE_P(Seeds, SyncModelRandomTest, testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 47u, 80u, 98u),
                          [](const testing::TestParamInfo<std::uint32_t> &row) { return std::to_string(row.param); });
 
 } // namespace
