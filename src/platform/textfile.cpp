@@ -23,7 +23,7 @@ namespace {
 constexpr std::size_t kReadBlock = MELODROP_READ_BLOCK_BYTES;
 constexpr std::size_t kLargePage = std::size_t(2) << 20; // holds a read block
 // Only a block near the size of a large page is worth one.
-constexpr bool kBlockWantsLargePage = kReadBlock > kLargePage / 2 && kReadBlock <= kLargePage;
+constexpr bool kBlockWantsLargePage = kReadBlock >= kLargePage / 2 && kReadBlock <= kLargePage;
 constexpr std::size_t kWriteBlock = 1 << 16;
 
 // The runtime's codes for misuse of a text file.
