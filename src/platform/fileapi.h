@@ -41,7 +41,8 @@ std::vector<std::string> folderEntryNames(const std::string &windowsFolder);
 
 // Device and inode of the file a Windows path names (symbolic links followed);
 // nothing when there is no such file. Two paths name one file exactly when
-// their identities are equal (on FAT, names differing in letter case do).
+// their identities are equal (on FAT, names differing in letter case do, but
+// FAT through FUSE may give each spelling a number of its own).
 struct FileIdentity
 {
     std::uint64_t device = 0;
