@@ -24,6 +24,6 @@ melodrop_ensure_packages() {
 }
 
 MELODROP_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins fonts-liberation2)
-# fusefat, fuse and dosfstools: the player on a FAT image; clang and its
+# fusefat (with fuse or fuse3) and dosfstools: the player on a FAT image; clang and its
 # runtime: the fuzz targets (libFuzzer).
-MELODROP_TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth rsync python3 fusefat fuse dosfstools clang libclang-rt-14-dev)
+MELODROP_TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth rsync python3 fusefat dosfstools clang libclang-rt-14-dev)

@@ -45,8 +45,12 @@ protected:
     {
         const std::string fusefat = findProgram("fusefat");
         const std::string mkfs = findProgram("mkfs.vfat");
-        if (fusefat.empty() || mkfs.empty() || findProgram("fusermount").empty())
-            GTEST_SKIP() << "needs fusefat, fusermount and mkfs.vfat (Debian: fusefat, fuse, dosfstools)";
+        // fuse has fusermount, fuse3 fusermount3; either serves fusefat.
+        fusermount = findProgram("fusermount");
+        if (fusermount.empty())
+            fusermount = findProgram("fusermount3");
+        if (fusefat.empty() || mkfs.empty() || fusermount.empty())
+            GTEST_SKIP() << "needs fusefat, fusermount and mkfs.vfat (Debian: fusefat, dosfstools)";
         if (access("/dev/fuse", R_OK | W_OK) != 0)
             GTEST_SKIP() << "needs /dev/fuse";
 
@@ -72,10 +76,11 @@ protected:
     void TearDown() override
     {
         if (mounted)
-            std::system(("fusermount -u " + w.player.string()).c_str());
+            std::system((fusermount + " -u " + w.player.string()).c_str());
     }
 
     SyncWorld w;
+    std::string fusermount;
     bool mounted = false;
 };
 
