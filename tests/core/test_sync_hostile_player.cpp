@@ -42,6 +42,22 @@ protected:
 
     void writeIndex(const std::string &bytes) { TempWorld::writeFile(w.player / ".index.dat", bytes); }
 
+    // The player after a sync of "Urlaub" into Musik, with the files the
+    // fixture put outside the music folder.
+    Tree afterUrlaub() const
+    {
+        Tree tree;
+        tree.file(".index.dat", indexOf({kKaese, kStrasse}))
+            .file("notiz.txt", "root-notiz")
+            .file("x", "root-x")
+            .dir("Musik")
+            .dir("Musik/a")
+            .file("Musik/a/b", "musik-a-b")
+            .file("Musik/" + kKaeseDisk, "kaese-eins")
+            .file("Musik/" + kStrasseDisk, "strasse");
+        return tree;
+    }
+
     fs::path outside;
     std::string outsideBefore;
     std::string pcBefore;
@@ -57,50 +73,31 @@ TEST_F(HostilePlayerTest, IndexLinesThatAreNoPlainNameDeleteNothing)
 
     EXPECT_TRUE(syncSucceeded(report)) << syncReportText(report);
     // Only the plain name the index holds goes; every other line leaves its target alone.
-    EXPECT_EQ(w.snapshot(), Tree()
-                                .file(".index.dat", indexOf({kKaese, kStrasse}))
-                                .file("notiz.txt", "root-notiz")
-                                .file("x", "root-x")
-                                .dir("Musik")
-                                .dir("Musik/a")
-                                .file("Musik/a/b", "musik-a-b")
-                                .file("Musik/" + kKaeseDisk, "kaese-eins")
-                                .file("Musik/" + kStrasseDisk, "strasse")
-                                .str());
+    EXPECT_EQ(w.snapshot(), afterUrlaub().str());
     expectOffPlayerUnchanged();
 }
 
 TEST_F(HostilePlayerTest, MillionLineIndexIsWorkedThrough)
 {
     // The tool's own files among a million names, most of which name nothing.
+    auto nameOf = [](int i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "n%07d.mp3", i);
+        return std::string(name);
+    };
     std::string index;
     index.reserve(18 * 1000000);
-    for (int i = 0; i < 1000000; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "n%07d.mp3\r\n", i);
-        index += name;
-    }
+    for (int i = 0; i < 1000000; ++i)
+        index += nameOf(i) + "\r\n";
     writeIndex(index);
     for (int i : {0, 499999, 999999})
-        TempWorld::writeFile(w.player / "Musik" / ("n" + std::string(7 - std::to_string(i).size(), '0') +
-                                                   std::to_string(i) + ".mp3"),
-                             "old");
+        TempWorld::writeFile(w.player / "Musik" / nameOf(i), "old");
     TempWorld::writeFile(w.player / "Musik" / "eigen.mp3", "eigen");
 
     const SyncReport report = sync("Urlaub");
 
     EXPECT_TRUE(syncSucceeded(report));
-    EXPECT_EQ(w.snapshot(), Tree()
-                                .file(".index.dat", indexOf({kKaese, kStrasse}))
-                                .file("notiz.txt", "root-notiz")
-                                .file("x", "root-x")
-                                .dir("Musik")
-                                .dir("Musik/a")
-                                .file("Musik/a/b", "musik-a-b")
-                                .file("Musik/eigen.mp3", "eigen")
-                                .file("Musik/" + kKaeseDisk, "kaese-eins")
-                                .file("Musik/" + kStrasseDisk, "strasse")
-                                .str());
+    EXPECT_EQ(w.snapshot(), afterUrlaub().file("Musik/eigen.mp3", "eigen").str());
 }
 
 TEST_F(HostilePlayerTest, SubDirectoryClimbingUpStaysOnTheDrive)

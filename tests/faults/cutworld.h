@@ -7,9 +7,8 @@
 //
 // The checks say what must hold after any cut, and after the clean run that
 // follows it; they return a description of every failure, empty when all holds.
-#include "iTunesPlugs.h"
+#include "itunesplugs_testlib.h"
 #include "platform/fileapi.h"
-#include "testenv.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -154,25 +153,21 @@ public:
             sources.push_back({"C", name, name, extraSize});
         }
 
-        testlibText = libraryHeader();
-        std::string items;
+        testlib::LibraryText library;
+        std::vector<std::string> items;
         for (std::size_t i = 0; i < sources.size(); ++i) {
             const Source &s = sources[i];
             const std::string bytes = randomBytes(s.size, static_cast<std::uint32_t>(1000 + i));
             TempWorld::writeFile(pc / "Musik" / s.album / s.disk, bytes);
             const std::string id = std::to_string(200 + i);
-            testlibText += "\t\t<key>" + id + "</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>" + id +
-                           "</integer>\n\t\t\t<key>Location</key><string>file://localhost/C:/Musik/" + s.album + "/" +
-                           urlPath(s.disk) + "</string>\n\t\t</dict>\n";
-            items += "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>" + id + "</integer>\n\t\t\t\t</dict>\n";
+            library.tracks.push_back({id, "C:/Musik/" + s.album + "/" + urlPath(s.disk)});
+            items.push_back(id);
             m_index.push_back(s.name);
             if (!m_expectedMusic.count(s.disk))
                 m_expectedMusic[s.disk] = bytes;
         }
-        testlibText += "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n\t\t<dict>\n"
-                       "\t\t\t<key>Name</key><string>Mix</string>\n\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n" +
-                       items + "\t\t\t</array>\n\t\t</dict>\n\t</array>\n</dict>\n</plist>\n";
-        TempWorld::writeFile(pc / "iTunes" / "iTunes Music Library.xml", testlibText);
+        library.playlists.push_back({"Mix", items});
+        TempWorld::writeFile(pc / "iTunes" / "iTunes Music Library.xml", library.text());
 
         // The earlier run: eins is there, zwei was deleted by hand, alt left the playlist.
         TempWorld::writeFile(player / "Musik" / "eins.mp3", m_expectedMusic["eins.mp3"]);
@@ -262,12 +257,6 @@ public:
     fs::path outside;
 
 private:
-    static std::string libraryHeader()
-    {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-               "\t<key>Tracks</key>\n\t<dict>\n";
-    }
-
     // The URL spelling of a UTF-8 file name, as iTunes writes it.
     static std::string urlPath(const std::string &disk)
     {
@@ -327,7 +316,6 @@ private:
         return failures;
     }
 
-    std::string testlibText;
     std::map<std::string, std::string> m_expectedMusic; // disk name -> bytes after a complete run
     std::vector<std::string> m_index;                   // Windows-1252 names in playlist order
     std::map<std::string, std::string> m_offMusicBefore;

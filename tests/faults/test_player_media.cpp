@@ -123,25 +123,19 @@ protected:
     {
         names.clear();
         contents.clear();
-        std::string tracks;
-        std::string items;
+        testlib::LibraryText library;
+        std::vector<std::string> items;
         for (int i = first; i < first + count; ++i) {
             const std::string name = "titel-" + std::to_string(10 + i) + ".mp3";
             names.push_back(name);
             contents.push_back(cutworld::randomBytes(size, static_cast<std::uint32_t>(i)));
             TempWorld::writeFile(pc / "Musik" / name, contents.back());
             const std::string id = std::to_string(300 + i);
-            tracks += "\t\t<key>" + id + "</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>" + id +
-                      "</integer>\n\t\t\t<key>Location</key><string>file://localhost/C:/Musik/" + name +
-                      "</string>\n\t\t</dict>\n";
-            items += "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>" + id + "</integer>\n\t\t\t\t</dict>\n";
+            library.tracks.push_back({id, "C:/Musik/" + name});
+            items.push_back(id);
         }
-        TempWorld::writeFile(pc / "library.xml",
-                             "<plist version=\"1.0\">\n<dict>\n\t<key>Tracks</key>\n\t<dict>\n" + tracks +
-                                 "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n\t\t<dict>\n"
-                                 "\t\t\t<key>Name</key><string>Mix</string>\n\t\t\t<key>Playlist Items</key>\n"
-                                 "\t\t\t<array>\n" +
-                                 items + "\t\t\t</array>\n\t\t</dict>\n\t</array>\n</dict>\n</plist>\n");
+        library.playlists.push_back({"Mix", items});
+        TempWorld::writeFile(pc / "library.xml", library.text());
     }
 
     SyncReport sync() { return SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\"); }
