@@ -28,6 +28,22 @@ inline constexpr char CompletedWithFailures[] = "Abgeschlossen, aber %d von %d T
 inline constexpr char EntryWithoutLocation[] = "Titel-ID %d ohne Speicherort";
 inline constexpr char SameFileNameAsOther[] = "%s (gleicher Dateiname wie ein anderer Titel)";
 inline constexpr char MoreFailures[] = "\x85";
+inline constexpr char CompletedWithFailure[] = "Abgeschlossen, aber %d von %d Titeln wurde nicht kopiert:";
+inline constexpr char CompletedCounts[] = "%d kopiert, %d gel\xF6scht, %d schon vorhanden.";
+inline constexpr char Cancelled[] = "Abgebrochen: %d von %d Titeln kopiert.";
+// The reason behind a title in the warning.
+inline constexpr char ReasonSourceMissing[] = " (Quelle fehlt)";
+inline constexpr char ReasonNoRoom[] = " (kein Platz auf dem Player)";
+inline constexpr char ReasonAccessDenied[] = " (Zugriff verweigert)";
+inline constexpr char ReasonOutsideCp1252[] = " (Zeichen au\xDF""erhalb von Windows-1252)";
+// Questions while a run goes.
+inline constexpr char CancelQuestion[] = "Sync abbrechen?";
+inline constexpr char NoRoomQuestion[] =
+    "Auf dem Player ist nicht genug Platz: %s MB n\xF6tig, %s MB frei. Trotzdem synchronisieren?";
+// The playlist file written beside the titles, and the PC setting that turns it off.
+inline constexpr char PlaylistFileSuffix[] = ".m3u";
+inline constexpr char PlaylistFileHeader[] = "#EXTM3U";
+inline constexpr char KeyPlaylistFile[] = "M3U";
 
 // Settings files.
 inline constexpr char PcSettingsFile[] = "melodrop.ini";
@@ -66,5 +82,7 @@ inline constexpr char LibraryFilter[] = "iTunes Music Library.xml";
 std::string format(const char *pattern, const std::string &s);
 std::string format(const char *pattern, int d);
 std::string format(const char *pattern, int d1, int d2);
+std::string format(const char *pattern, int d1, int d2, int d3);
+std::string format(const char *pattern, const std::string &s1, const std::string &s2);
 
 } // namespace texts

@@ -129,8 +129,9 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
 } // namespace engine
 
 SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::string &playerDrive,
-                        const std::string &subDirectory)
+                        const std::string &subDirectory, const SyncOptions &options, const std::string &playlistName)
 {
     const engine::UpdatePlan plan = engine::PlanUpdate(entries, playerDrive, subDirectory);
+    (void)options, (void)playlistName;
     return engine::CarryOutPlan(plan, entries);
 }

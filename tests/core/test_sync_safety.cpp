@@ -89,7 +89,7 @@ TEST_F(SyncSafetyTest, ReportListsTenTitlesThenEllipsis)
     std::vector<PlaylistEntry> entries;
     for (int i = 1; i <= 11; ++i)
         entries.push_back({i, "C:\\Nirgends\\fehlt" + std::to_string(i) + ".mp3"});
-    entries.insert(entries.begin() + 3, PlaylistEntry{77, ""});
+    entries.insert(entries.begin() + 3, PlaylistEntry{77, "", false});
     entries.push_back({7, kStillePath});
     const SyncReport report = UpdatePlayer(entries, "E:", "Musik\\");
     EXPECT_EQ(report.entryCount, 13);
