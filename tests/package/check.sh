@@ -21,24 +21,25 @@ check_desktop() {
         fail "desktop-file-validate $1: $out"
     fi
 }
-# Every issue but the pedantic ones fails (--strict). The one exception: the
-# component id is the desktop file's name, MelodropPC, which X11's window class
-# (the application name) must match for StartupWMClass, and not a reverse
-# domain name.
-check_metainfo() {
+# `appstreamcli validate FILE`, or `validate-tree DIR` for an installed tree
+# (there the AppStream file's desktop entry must be found too). Every issue but
+# the pedantic ones fails (--strict), with one exception: the component id is the
+# desktop file's name, MelodropPC, which X11's window class (the application
+# name) must match for StartupWMClass, not a reverse domain name.
+appstream_validate() {
     local out
-    if ! out=$(appstreamcli validate --no-net --strict \
-            --override=cid-desktopapp-is-not-rdns=pedantic "$1" 2>&1); then
-        fail "appstreamcli validate $1: $out"
+    if ! out=$(appstreamcli "$1" --no-net --strict \
+            --override=cid-desktopapp-is-not-rdns=pedantic "$2" 2>&1); then
+        fail "appstreamcli $1 $2: $out"
     fi
 }
-# The value of KEY= in a desktop entry's main group.
+# The value of KEY= in a desktop entry (the file has the one group).
 desktop_value() {
     sed -n "s/^$2=//p" "$1" | head -n 1
 }
 
 check_desktop "res/$name.desktop"
-check_metainfo "res/$name.metainfo.xml"
+appstream_validate validate "res/$name.metainfo.xml"
 # The entry, its window and its AppStream file name one another.
 [ "$(desktop_value "res/$name.desktop" StartupWMClass)" = "$name" ] \
     || fail "StartupWMClass is not $name"
@@ -87,6 +88,7 @@ grep -qE 'asan|ubsan' <<<"$depends_names" && fail "Depends names a sanitizer run
 
 # The packaged files themselves.
 dpkg-deb -x "$deb" "$work/root"
+appstream_validate validate-tree "$work/root"
 share=$work/root/usr/share
 file -b "$work/root/usr/bin/$name" | grep -q '^ELF .*, stripped$' \
     || fail "usr/bin/$name is not a stripped executable: $(file -b "$work/root/usr/bin/$name")"
