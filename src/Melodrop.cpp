@@ -17,6 +17,7 @@ int main(int, char **argv)
     QApplication application(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral(MELODROP_INTERNAL_NAME));
     QApplication::setApplicationVersion(QStringLiteral(MELODROP_FILE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral(MELODROP_DESKTOP_FILE_NAME));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/melodrop.png")));
 
     auto mainWindow = std::make_unique<TForm1>();
