@@ -11,5 +11,6 @@ set(MELODROP_CORE_SOURCES
     src/platform/textfile.cpp
     src/platform/fileapi.cpp
     src/platform/convert.cpp
+    src/platform/xmltext.cpp
     src/platform/faults.cpp
 )

@@ -2,9 +2,11 @@
 // TForm1, the main window. Its labels are the tool's working state:
 //
 //   Label2   "MP3Player an " + PlayerDrive       set by FormCreate, Button2Click
+//            ("Kein MP3-Player gefunden" for NOTFOUND)
 //   Label3   library file path (fixed 385 px)    set by FormCreate, Button3Click; read by Button1Click
-//   Label4   playlist name                       set by FormCreate, Form2's "Auswählen"; read by
-//                                                FormClose, Button2Click, Button1Click
+//   Label4   playlist name as a person reads it  set with the name by FormCreate, Form2's "Auswählen";
+//            (the name itself, raw bytes of the   the name is read by FormClose, Button2Click,
+//            library, is playlistName())          Button1Click
 //   Label5   sub-directory on the player         set by FormCreate, Button5Click; read by Button1Click
 //            (empty, or ending with '\')
 //
@@ -56,8 +58,11 @@ public:
     void Timer3Timer();
     void FormClose();
 
-    // Form2 puts the chosen playlist here.
-    QLabel *playlistLabel() const;
+    // The chosen playlist's name as the library file holds it (raw bytes):
+    // what is stored on the player and what Sync looks for. Label4 shows it
+    // decoded. Form2 puts the chosen playlist here.
+    const std::string &playlistName() const;
+    void setPlaylistName(const std::string &rawName);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -72,6 +77,7 @@ private:
     bool stepSize(int dx, int dy);
 
     std::unique_ptr<Ui::Form1> ui;
+    std::string m_playlistName;
     OpenDialog *OpenDialog1;
     VclTimer *Timer1;
     VclTimer *Timer2;
