@@ -38,6 +38,9 @@ namespace {
 constexpr int CompactHeight = 70;
 constexpr int CompactWidth = 118;
 constexpr int Step = 5;
+// Ticks an animation waits for the window system to follow its last step
+// before it takes the window's size as the window system's last word.
+constexpr int FollowTicks = 25;
 
 bool NamesPlayer(const std::string &drive)
 {
@@ -370,8 +373,9 @@ void TForm1::Timer1Timer()
 void TForm1::Timer2Timer()
 {
     countFrameIntoNormalSize();
-    if (animationOverruled()) {
-        endAnimation(Timer2, false);
+    if (!lastStepFollowed()) {
+        if (m_unfollowedTicks > FollowTicks)
+            endAnimation(Timer2, false);
         return;
     }
     if (outerSize(this).height() > CompactHeight) {
@@ -414,8 +418,9 @@ void TForm1::UpDown1Click(UpDown::Arrow arrow)
 void TForm1::Timer3Timer()
 {
     countFrameIntoNormalSize();
-    if (animationOverruled()) {
-        endAnimation(Timer3, true);
+    if (!lastStepFollowed()) {
+        if (m_unfollowedTicks > FollowTicks)
+            endAnimation(Timer3, true);
         return;
     }
     // A step never goes past the created size: after a shrink that the window
@@ -491,12 +496,25 @@ void TForm1::countFrameIntoNormalSize()
     m_frameCounted = true;
 }
 
-// True when the window system has given the window another size than the
-// last step asked for, as a window manager does that holds windows with a
-// title bar at a minimum size.
-bool TForm1::animationOverruled() const
+// True when the window has the size the last animation step asked for (or no
+// step is pending). A window manager answers a resize some time later, and a
+// size it reports in between may be older than the step: the first report
+// of a window just shown, which a start in compact mode receives after its
+// first steps. So another size is asked for again and waited for; only when
+// the window system keeps it from the size for FollowTicks ticks (a window
+// manager holding windows with a title bar at a minimum size) does the
+// animation end there.
+bool TForm1::lastStepFollowed()
 {
-    return m_requestedClient.isValid() && size() != m_requestedClient;
+    if (!m_requestedClient.isValid() || size() == m_requestedClient) {
+        m_unfollowedTicks = 0;
+        return true;
+    }
+    ++m_unfollowedTicks;
+    // The fixed size is still the one asked for; only the window is asked again.
+    if (m_unfollowedTicks <= FollowTicks)
+        resize(m_requestedClient);
+    return false;
 }
 
 // Ends an animation that the window system will not follow: the timer stops
@@ -507,6 +525,9 @@ void TForm1::endAnimation(VclTimer *timer, bool showLabel1)
     timer->setEnabled(false);
     ui->Label1->setVisible(showLabel1);
     m_requestedClient = QSize();
+    m_unfollowedTicks = 0;
+    // The window keeps the size the window system gave it.
+    setFixedSize(size());
     const QSize outer = outerSize(this);
     const QPoint offset(outer.width() - NormalWidth, outer.height() - NormalHeight);
     ui->Button1->move(m_button1Home + offset);

@@ -72,7 +72,7 @@ private:
     std::string labelText(const QLabel *label) const;
     void setLabel(QLabel *label, const std::string &text);
     void countFrameIntoNormalSize();
-    bool animationOverruled() const;
+    bool lastStepFollowed();
     void endAnimation(VclTimer *timer, bool showLabel1);
     bool stepSize(int dx, int dy);
 
@@ -89,6 +89,8 @@ private:
     // The client size the last animation step asked for; empty when no
     // animation step is pending.
     QSize m_requestedClient;
+    // Ticks in a row at which the window did not have that size.
+    int m_unfollowedTicks = 0;
     // Design positions of the two controls that travel with the corner.
     QPoint m_button1Home;
     QPoint m_upDown1Home;
