@@ -46,7 +46,7 @@ TForm2::TForm2(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
-    move(372, 366);
+    m_placement = std::make_unique<ScreenPlacement>(this, QPoint(372, 366));
     // The program ends with the main window, also while the chooser is open.
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -88,6 +88,14 @@ void TForm2::selectPlaylist(const std::string &name)
         }
     }
     ui->ListBox1->clearSelection();
+}
+
+bool TForm2::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (m_placement)
+        m_placement->windowEvent(event);
+    return handled;
 }
 
 bool TForm2::eventFilter(QObject *watched, QEvent *event)

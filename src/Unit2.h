@@ -6,6 +6,7 @@
 // ListBox1 shows each name as a person reads it; the item keeps the name's
 // raw bytes (PlaylistRole), which are what Form1 stores and Sync looks for.
 #include "iTunesPlugs.h"
+#include "platform/widgets.h"
 
 #include <QWidget>
 
@@ -50,8 +51,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    std::unique_ptr<ScreenPlacement> m_placement;
     std::unique_ptr<Ui::Form2> ui;
     std::unique_ptr<ListBoxPlaylists> m_playlists;
 };

@@ -155,7 +155,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form1
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
-    move(296, 89);
+    m_placement = std::make_unique<ScreenPlacement>(this, QPoint(296, 89));
     m_button1Home = ui->Button1->pos();
     m_upDown1Home = ui->UpDown1->pos();
 
@@ -467,6 +467,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 bool TForm1::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
+    if (m_placement)
+        m_placement->windowEvent(event);
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::Move:

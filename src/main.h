@@ -91,6 +91,7 @@ private:
     QSize m_requestedClient;
     // Ticks in a row at which the window did not have that size.
     int m_unfollowedTicks = 0;
+    std::unique_ptr<ScreenPlacement> m_placement;
     // Design positions of the two controls that travel with the corner.
     QPoint m_button1Home;
     QPoint m_upDown1Home;
