@@ -43,6 +43,8 @@ inline constexpr char WindowModeNormal[] = "norma";
 inline constexpr char DefaultPlaylist[] = "mp3player";
 inline constexpr char NotFound[] = "NOTFOUND";
 inline constexpr char PlayerIndexName[] = ".index.dat";
+// In the Windows directory while the program runs.
+inline constexpr char InstanceLockFile[] = "melodrop.lock";
 
 // Main window.
 inline constexpr char PlayerAtPrefix[] = "MP3Player an ";

@@ -206,6 +206,14 @@ void ScreenPlacement::place()
         m_window->move(at);
 }
 
+void bringToFront(QWidget *window)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 QFont formFont(const QString &family, int pixelSize)
 {
     static const bool substituted = [] {

@@ -157,6 +157,10 @@ private:
     bool m_frameCounted = false;
 };
 
+// Shows a window in front of the others and gives it the focus, also when
+// it was minimised.
+void bringToFront(QWidget *window);
+
 // A font of the given family and pixel height. "MS Sans Serif" is rarely
 // installed; it then falls back to a narrow sans serif of the same metrics
 // class (Arial-like), not to the system's wide default, so captions fit the
