@@ -32,11 +32,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NameCase{"Plain", "Urlaub", "Urlaub.m3u"},
                     NameCase{"Reference", "Rock &#38; Pop", "Rock & Pop.m3u"},
                     NameCase{"NamedReferences", "&lt;Neu&gt; &amp; &apos;alt&apos;", "_Neu_ & 'alt'.m3u"},
-                    NameCase{"HexReference", "&#x41;&#X42;", "AB.m3u"},
+                    NameCase{"HexReference", "&#x41;&#xe9;", "A\xE9.m3u"},
                     NameCase{"Utf8", "Ruhige St\xC3\xBC" "cke \xE2\x80\x93 Abend", "Ruhige St\xFC" "cke \x96 Abend.m3u"},
                     NameCase{"OutsideCp1252", "Musik \xF0\x9F\x8E\xB5", "Musik _.m3u"},
                     NameCase{"SignsAWindowsNameMayNotHold", "AC/DC: \"Best\" *\\?<>|", "AC_DC_ _Best_ ______.m3u"},
                     NameCase{"UnknownReferencesStay", "&bogus; &#; &#0; &#xZZ;", "&bogus; &#; &#0; &#xZZ;.m3u"},
+                    NameCase{"NotUtf8StandsAsItsBytes", "Caf\xE9 &#38;", "Caf\xE9 &#38;.m3u"},
                     NameCase{"ClosingBlankKept", "Alternative &#38; Rock 90's - 2010's ",
                              "Alternative & Rock 90's - 2010's .m3u"}),
     [](const testing::TestParamInfo<NameCase> &row) { return std::string(row.param.name); });
