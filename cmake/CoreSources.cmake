@@ -6,6 +6,7 @@ set(MELODROP_CORE_SOURCES
     src/platform/errors.cpp
     src/platform/cp1252.cpp
     src/platform/paths.cpp
+    src/platform/drives.cpp
     src/platform/profile.cpp
     src/platform/inifile.cpp
     src/platform/textfile.cpp
