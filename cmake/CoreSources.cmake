@@ -3,6 +3,7 @@
 set(MELODROP_CORE_SOURCES
     src/texts.cpp
     src/iTunesPlugs.cpp
+    src/iTunesPlugsMusicFolder.cpp
     src/platform/errors.cpp
     src/platform/cp1252.cpp
     src/platform/paths.cpp

@@ -1,6 +1,6 @@
 #pragma once
 // Every German text of the tool, byte-exact in Windows-1252.
-// "\xE4" ä, "\xF6" ö, "\xFC" ü, "\x84" „, "\x93" “, "\x85" …
+// "\xE4" ä, "\xF6" ö, "\xFC" ü, "\xDF" ß, "\x84" „, "\x93" “, "\x85" …
 #include <string>
 
 namespace texts {
@@ -27,6 +27,8 @@ inline constexpr char NoPlaylists[] = "%s enth\xE4lt keine Playlisten";
 inline constexpr char CompletedWithFailures[] = "Abgeschlossen, aber %d von %d Titeln wurden nicht kopiert:";
 inline constexpr char EntryWithoutLocation[] = "Titel-ID %d ohne Speicherort";
 inline constexpr char SameFileNameAsOther[] = "%s (gleicher Dateiname wie ein anderer Titel)";
+// The reason given to a title whose location holds a character outside the code page.
+inline constexpr char OutsideCp1252[] = "(Zeichen au\xDF""erhalb von Windows-1252)";
 inline constexpr char MoreFailures[] = "\x85";
 
 // Settings files.

@@ -23,7 +23,7 @@ TEST_F(CommandsTest, DriveCommandTakesTheAnswerAsItIs)
         {"empty", "", ":", false},
         {"cancelled", nullptr, ":", false},
     };
-    world.mapDrive('F');
+    const fs::path f = world.mapDrive('F');
     start();
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -37,7 +37,9 @@ TEST_F(CommandsTest, DriveCommandTakesTheAnswerAsItIs)
         EXPECT_EQ(label("Label2"), std::string("MP3Player an ") + row.drive);
         ASSERT_EQ(Prompts::prompts().size(), 1u);
         EXPECT_EQ(Prompts::prompts()[0].caption, QStringLiteral("Melodrop"));
-        EXPECT_EQ(toAnsi(Prompts::prompts()[0].text), "Wie ist der Laufwerksbuchstabe vom Player (A-Z)");
+        // The question, then the drives there are (Z: is the file system's root, no player).
+        EXPECT_EQ(Prompts::prompts()[0].text, QStringLiteral("Wie ist der Laufwerksbuchstabe vom Player (A-Z)\n\n")
+                                                  + QStringLiteral("F: drive-f (%1)").arg(QString::fromStdString(f.string())));
         if (row.written) {
             EXPECT_TRUE(Prompts::boxes().empty()) << lastBoxText();
         } else {
