@@ -73,7 +73,9 @@ MusicFolder::MusicFolder(std::string_view line, const std::string &libraryPath)
         return;
 
     const std::size_t slash = libraryPath.find_last_of("\\/");
-    m_replacement = slash == std::string::npos ? name : ReplaceAll(libraryPath.substr(0, slash), "/", "\\") + "\\" + name;
+    m_replacement = name;
+    if (slash != std::string::npos)
+        m_replacement = ReplaceAll(libraryPath.substr(0, slash), "/", "\\") + "\\" + name;
 }
 
 std::string MusicFolder::relocate(const std::string &path) const

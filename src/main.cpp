@@ -152,6 +152,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form1
 
 TForm1::~TForm1()
 {
+    // The watch goes before the descriptor it watches.
+    delete m_mountWatch;
     if (m_mountTable >= 0)
         ::close(m_mountTable);
     if (Form1 == this)

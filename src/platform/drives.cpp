@@ -286,8 +286,8 @@ std::vector<MountEntry> parseMountInfo(std::string_view text)
         start = end + 1;
 
         // id parent major:minor root mount-point options [optional...] - type source super-options
-        const auto separator = std::find(fields.begin() + std::min<std::ptrdiff_t>(6, static_cast<std::ptrdiff_t>(fields.size())), fields.end(),
-                                         std::string_view("-"));
+        const auto optionalFields = fields.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(6, fields.size()));
+        const auto separator = std::find(optionalFields, fields.end(), std::string_view("-"));
         if (fields.size() < 9 || separator == fields.end() || fields.end() - separator < 3)
             continue;
         MountEntry entry;
@@ -314,7 +314,9 @@ std::vector<VolumeLetter> assignDriveLetters(const std::vector<VolumeLetter> &pr
     std::vector<std::string> roots;
     for (const std::string &root : mediaRoots)
         roots.push_back(withoutTrailingSlashes(root));
-    const auto isRoot = [&](const std::string &path) { return std::find(roots.begin(), roots.end(), path) != roots.end(); };
+    const auto isRoot = [&](const std::string &path) {
+        return std::find(roots.begin(), roots.end(), path) != roots.end();
+    };
 
     // The volumes in mount order, each with its first visible mount point.
     struct Volume

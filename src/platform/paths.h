@@ -13,7 +13,8 @@
 // Native (UTF-8) path of the Windows directory; not created here.
 std::string windowsDirectory();
 
-// Native path of the folder that stands for a drive's root ("<windir>/drives/e:").
+// Native path of a drive letter's entry in drives/ ("<windir>/drives/e:"),
+// whether the entry is there or not.
 std::string driveFolder(char letter);
 
 // Translates a Windows path (Windows-1252, '\' or '/' separated) to a native path.

@@ -195,7 +195,8 @@ std::string codePagePassByReplaceAll(const std::string &location)
 {
     std::string working = tablePassByReplaceAll(location);
     for (int byte = 0x80; byte <= 0xFF; ++byte)
-        working = ReplaceAll(working, escapedUtf8Of(static_cast<unsigned char>(byte)), std::string(1, static_cast<char>(byte)));
+        working = ReplaceAll(working, escapedUtf8Of(static_cast<unsigned char>(byte)),
+                             std::string(1, static_cast<char>(byte)));
     return working;
 }
 
@@ -288,8 +289,10 @@ TEST(DecodeLocation, EveryWindows1252CharacterBecomesItsByte)
         EXPECT_EQ(DecodeLocation("a" + escape + "b"), std::string("a") + static_cast<char>(byte) + "b") << escape;
     }
     for (int byte = 0xA0; byte <= 0xFF; ++byte) {
-        const std::string escape = std::string(byte < 0xC0 ? "%C2%" : "%C3%") + "0123456789ABCDEF"[((byte & 0x3F) | 0x80) >> 4]
-                                   + "0123456789ABCDEF"[byte & 0x0F];
+        // U+00A0 to U+00FF: C2 or C3, then 80 to BF.
+        const char *digits = "0123456789ABCDEF";
+        const std::string escape = std::string(byte < 0xC0 ? "%C2%" : "%C3%") + digits[((byte & 0x3F) | 0x80) >> 4]
+                                   + digits[byte & 0x0F];
         bool outside = false;
         EXPECT_EQ(DecodeLocation(escape, outside), std::string(1, static_cast<char>(byte))) << escape;
         EXPECT_FALSE(outside) << escape;

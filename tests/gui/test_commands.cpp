@@ -38,8 +38,9 @@ TEST_F(CommandsTest, DriveCommandTakesTheAnswerAsItIs)
         ASSERT_EQ(Prompts::prompts().size(), 1u);
         EXPECT_EQ(Prompts::prompts()[0].caption, QStringLiteral("Melodrop"));
         // The question, then the drives there are (Z: is the file system's root, no player).
-        EXPECT_EQ(Prompts::prompts()[0].text, QStringLiteral("Wie ist der Laufwerksbuchstabe vom Player (A-Z)\n\n")
-                                                  + QStringLiteral("F: drive-f (%1)").arg(QString::fromStdString(f.string())));
+        EXPECT_EQ(Prompts::prompts()[0].text,
+                  QStringLiteral("Wie ist der Laufwerksbuchstabe vom Player (A-Z)\n\nF: drive-f (%1)")
+                      .arg(QString::fromStdString(f.string())));
         if (row.written) {
             EXPECT_TRUE(Prompts::boxes().empty()) << lastBoxText();
         } else {
