@@ -3,7 +3,13 @@
 set(MELODROP_CORE_SOURCES
     src/texts.cpp
     src/iTunesPlugs.cpp
-    src/iTunesPlugsMusicFolder.cpp
+    src/engine/texthelpers.cpp
+    src/engine/libraryreader.cpp
+    src/engine/tracktable.cpp
+    src/engine/resolution.cpp
+    src/engine/updateplan.cpp
+    src/engine/playerupdate.cpp
+    src/engine/musicfolder.cpp
     src/platform/errors.cpp
     src/platform/cp1252.cpp
     src/platform/paths.cpp
@@ -14,4 +20,5 @@ set(MELODROP_CORE_SOURCES
     src/platform/fileapi.cpp
     src/platform/convert.cpp
     src/platform/faults.cpp
+    src/platform/largepages.cpp
 )

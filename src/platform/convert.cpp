@@ -4,9 +4,7 @@
 
 #include <cstdint>
 
-namespace {
-
-int hexValue(char c)
+int hexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -16,8 +14,6 @@ int hexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 int StrToInt(const std::string &text)
 {
@@ -46,7 +42,7 @@ int StrToInt(const std::string &text)
     if (hex) {
         std::uint64_t value = 0;
         for (; i < n; ++i) {
-            int digit = hexValue(text[i]);
+            int digit = hexDigitValue(text[i]);
             if (digit < 0)
                 throw EConvertError(text);
             value = value * 16 + static_cast<unsigned>(digit);

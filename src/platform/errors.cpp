@@ -1,5 +1,7 @@
 #include "platform/errors.h"
 
+#include "platform/errorcodes.h"
+
 #include "texts.h"
 
 #include <cerrno>
@@ -16,19 +18,19 @@ ESettingsWriteError::ESettingsWriteError(const std::string &fileName)
 std::string ioErrorMessage(int code)
 {
     switch (code) {
-    case 2:
+    case wincode::FileNotFound:
         return texts::IoFileNotFound;
-    case 3:
+    case wincode::PathNotFound:
         return texts::IoInvalidFileName;
-    case 4:
+    case wincode::TooManyOpenFiles:
         return texts::IoTooManyOpenFiles;
-    case 5:
+    case wincode::AccessDenied:
         return texts::IoAccessDenied;
-    case 100:
+    case wincode::ReadBeyondEnd:
         return texts::IoReadBeyondEnd;
-    case 101:
+    case wincode::DiskFull:
         return texts::IoDiskFull;
-    case 106:
+    case wincode::InvalidNumericInput:
         return texts::IoInvalidNumericInput;
     default:
         return texts::format(texts::IoOther, code);
@@ -39,37 +41,37 @@ int windowsCodeFromErrno(int err)
 {
     switch (err) {
     case ENOENT:
-        return 2; // file not found
+        return wincode::FileNotFound;
     case ENOTDIR:
-        return 3; // path not found
+        return wincode::PathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-        return 5; // access denied
+        return wincode::AccessDenied;
     case EMFILE:
     case ENFILE:
-        return 4; // too many open files
+        return wincode::TooManyOpenFiles;
     case ENOSPC:
     case EDQUOT:
-        return 101; // disk full, as the runtime reports it
+        return wincode::DiskFull; // as the runtime reports it
     case EEXIST:
-        return 80; // file exists
+        return wincode::FileExists;
     case EBUSY:
     case ETXTBSY:
-        return 32; // sharing violation
+        return wincode::SharingViolation;
     case ENAMETOOLONG:
-        return 206; // file name too long
+        return wincode::FileNameTooLong;
     case ENODEV:
     case ENXIO:
     case ENOMEDIUM:
-        return 21; // device not ready
+        return wincode::NotReady;
     case EINVAL:
-        return 87; // invalid parameter
+        return wincode::InvalidParameter;
     case ENOMEM:
-        return 8; // not enough memory
+        return wincode::NotEnoughMemory;
     default:
-        return 31; // general failure (EIO and everything without a closer match)
+        return wincode::GeneralFailure; // EIO and everything without a closer match
     }
 }
 

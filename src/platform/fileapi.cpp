@@ -365,3 +365,14 @@ std::optional<FileIdentity> fileIdentity(const std::string &windowsPath)
         return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
+
+std::optional<std::uint64_t> fileSize(const std::string &windowsPath, bool followLinks)
+{
+    std::optional<std::string> native = toNativePathUnverified(windowsPath);
+    if (!native)
+        return std::nullopt;
+    struct stat st{};
+    if ((followLinks ? stat(native->c_str(), &st) : lstat(native->c_str(), &st)) != 0 || S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}

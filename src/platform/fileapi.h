@@ -50,3 +50,8 @@ struct FileIdentity
     bool operator==(const FileIdentity &) const = default;
 };
 std::optional<FileIdentity> fileIdentity(const std::string &windowsPath);
+
+// The size in bytes of the file a Windows path names; nothing for a missing
+// path or a folder. With followLinks false a symbolic link counts as itself
+// (what deleting the name frees), not as the file it leads to.
+std::optional<std::uint64_t> fileSize(const std::string &windowsPath, bool followLinks = true);

@@ -1,7 +1,9 @@
 #include "platform/textfile.h"
 
+#include "platform/errorcodes.h"
 #include "platform/errors.h"
 #include "platform/faults.h"
+#include "platform/largepages.h"
 #include "platform/paths.h"
 
 #include <cerrno>
@@ -9,27 +11,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// A build may choose smaller blocks (the fuzzing build does, so that small
-// inputs reach the block edges); the reading gives the same lines for any size.
-#ifndef MELODROP_READ_BLOCK_BYTES
-#define MELODROP_READ_BLOCK_BYTES (1 << 20)
-#endif
-constexpr std::size_t kReadBlock = MELODROP_READ_BLOCK_BYTES;
-constexpr std::size_t kLargePage = std::size_t(2) << 20; // holds a read block
+constexpr std::size_t kReadBlock = TextFile::kReadBlockBytes;
 // Only a block near the size of a large page is worth one.
-constexpr bool kBlockWantsLargePage = kReadBlock >= kLargePage / 2 && kReadBlock <= kLargePage;
+constexpr bool kBlockWantsLargePage = kReadBlock >= kLargePageBytes / 2 && kReadBlock <= kLargePageBytes;
 constexpr std::size_t kWriteBlock = 1 << 16;
-
-// The runtime's codes for misuse of a text file.
-constexpr int kFileNotOpen = 103;
-constexpr int kNotOpenForInput = 104;
-constexpr int kNotOpenForOutput = 105;
 
 bool folderExists(const std::string &nativePath)
 {
@@ -47,13 +37,13 @@ int openOrRaise(const std::string &windowsPath, int flags, off_t *size = nullptr
 {
     std::optional<std::string> native = toNativePath(windowsPath);
     if (!native)
-        raiseInOutError(3);
+        raiseInOutError(wincode::PathNotFound);
     const bool writing = (flags & (O_WRONLY | O_RDWR)) != 0;
     if (writing) {
         // What is written through a path on a drive stays on that drive, also
         // when the file there is a link.
         if (!landsOnDrive(windowsPath, true))
-            raiseInOutError(5);
+            raiseInOutError(wincode::AccessDenied);
         fileStep(FileStep::Create, native->c_str());
     }
     int fd;
@@ -65,7 +55,7 @@ int openOrRaise(const std::string &windowsPath, int flags, off_t *size = nullptr
         const bool known = fstat(fd, &st) == 0;
         if (known && S_ISDIR(st.st_mode)) {
             ::close(fd);
-            raiseInOutError(5);
+            raiseInOutError(wincode::AccessDenied);
         }
         if (size)
             *size = known ? st.st_size : 0;
@@ -73,7 +63,7 @@ int openOrRaise(const std::string &windowsPath, int flags, off_t *size = nullptr
     }
     int err = errno;
     if (err == ENOENT)
-        raiseInOutError(folderExists(*native) ? 2 : 3);
+        raiseInOutError(folderExists(*native) ? wincode::FileNotFound : wincode::PathNotFound);
     raiseInOutError(windowsCodeFromErrno(err));
 }
 
@@ -168,11 +158,7 @@ void TextFile::allocateBlock(bool large)
     // A short file touches only the pages it fills.
     char *block = nullptr;
     if (large) {
-        block = static_cast<char *>(std::aligned_alloc(kLargePage, kLargePage));
-#ifdef MADV_HUGEPAGE
-        if (block)
-            madvise(block, kLargePage, MADV_HUGEPAGE); // only advice
-#endif
+        block = allocateLargePages(kLargePageBytes).release();
     } else {
         block = static_cast<char *>(std::malloc(kReadBlock));
     }
@@ -206,9 +192,9 @@ bool TextFile::fill()
 bool TextFile::hasBytesToRead()
 {
     if (m_fd < 0)
-        raiseInOutError(kFileNotOpen);
+        raiseInOutError(wincode::FileNotOpen);
     if (m_writing)
-        raiseInOutError(kNotOpenForInput);
+        raiseInOutError(wincode::NotOpenForInput);
     return m_begin != m_end || fill();
 }
 
@@ -295,9 +281,9 @@ bool TextFile::eof()
 void TextFile::write(std::string_view bytes)
 {
     if (m_fd < 0)
-        raiseInOutError(kFileNotOpen);
+        raiseInOutError(wincode::FileNotOpen);
     if (!m_writing)
-        raiseInOutError(kNotOpenForOutput);
+        raiseInOutError(wincode::NotOpenForOutput);
     if (m_buffer.size() + bytes.size() > kWriteBlock) {
         flushWrites();
         if (bytes.size() >= kWriteBlock) {
@@ -319,9 +305,9 @@ void TextFile::writeLine(std::string_view text)
 void TextFile::flush()
 {
     if (m_fd < 0)
-        raiseInOutError(kFileNotOpen);
+        raiseInOutError(wincode::FileNotOpen);
     if (!m_writing)
-        raiseInOutError(kNotOpenForOutput);
+        raiseInOutError(wincode::NotOpenForOutput);
     flushWrites();
 }
 

@@ -7,9 +7,18 @@
 #include <string_view>
 #include <vector>
 
+// A build may choose smaller blocks (the fuzzing build does, so that small
+// inputs reach the block edges); the reading gives the same lines for any size.
+#ifndef MELODROP_READ_BLOCK_BYTES
+#define MELODROP_READ_BLOCK_BYTES (std::size_t(1) << 20)
+#endif
+
 class TextFile
 {
 public:
+    // The size of a read block: pendingLines() never reaches beyond one.
+    static constexpr std::size_t kReadBlockBytes = MELODROP_READ_BLOCK_BYTES;
+
     TextFile() = default;
     ~TextFile(); // closes without raising
     TextFile(const TextFile &) = delete;

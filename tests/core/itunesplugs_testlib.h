@@ -182,6 +182,25 @@ inline const std::string kCafeZwei = "C:\\Musik\\Album Zwei\\" + kCafe;
 inline const std::string kStillePath = "C:\\Musik\\" + kStille;
 inline const std::string kGrossPath = "C:\\Musik\\" + kGross;
 
+// Named states of the player drive, as TempWorld::snapshot prints them; a test
+// adds what else it expects with further calls.
+//
+// After "Urlaub" (Käse from Album Eins, Straße) was synced into Musik\.
+inline Tree playerAfterUrlaub()
+{
+    return Tree()
+        .file(".index.dat", indexOf({kKaese, kStrasse}))
+        .dir("Musik")
+        .file("Musik/" + kKaeseDisk, "kaese-eins")
+        .file("Musik/" + kStrasseDisk, "strasse");
+}
+
+// After "urlaub" (Stille alone) was synced into Musik\.
+inline Tree playerAfterStille()
+{
+    return Tree().file(".index.dat", indexOf({kStille})).dir("Musik").file("Musik/" + kStille, "stille");
+}
+
 // A PC (drive C:) with the fixture's music files and library, and a player
 // (drive E:) with the folder Musik.
 class SyncWorld

@@ -67,15 +67,9 @@ std::string playerBefore()
 }
 
 // After a run of the fixture's "Urlaub" on that player.
-std::string playerAfterUrlaub()
+std::string urlaubOverPlayerBefore()
 {
-    return Tree()
-        .file(".index.dat", indexOf({kKaese, kStrasse}))
-        .dir("Musik")
-        .file("Musik/Eigenes.mp3", "eigenes")
-        .file("Musik/" + kKaeseDisk, "kaese-eins")
-        .file("Musik/" + kStrasseDisk, "strasse")
-        .str();
+    return playerAfterUrlaub().file("Musik/Eigenes.mp3", "eigenes").str();
 }
 
 // After a run of a playlist that holds one file of the given name and bytes.
@@ -487,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return text.substr(0, text.find("<array>", name) + 8) + randomBytes(7, 20000, true);
                     },
                     "Urlaub", "*", {}, "", {"Mediathek", "Urlaub"}},
-        HostileCase{"BinaryJunkInLinesPassedOver", fixtureWithJunk, "Urlaub", "", playerAfterUrlaub, "", kAllNames},
+        HostileCase{"BinaryJunkInLinesPassedOver", fixtureWithJunk, "Urlaub", "", urlaubOverPlayerBefore, "", kAllNames},
 
         // One line of 10 MB.
         HostileCase{"TenMegabyteLineWithoutLineEnd",
@@ -507,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return std::string(kTenMegabytes, 'x') + "<key>Playlists</key>"; }, "Urlaub", kNotALibrary, {},
                     "", {}},
         HostileCase{"FixtureThenTenMegabyteLine", [] { return fixtureText() + std::string(kTenMegabytes, 'x'); }, "Urlaub",
-                    "", playerAfterUrlaub, "", kAllNames},
+                    "", urlaubOverPlayerBefore, "", kAllNames},
         HostileCase{"TenMegabyteLineInsideTrack",
                     [] {
                         std::string text = fixtureText();
@@ -516,13 +510,13 @@ INSTANTIATE_TEST_SUITE_P(
                                             "\t\t\t<key>Comments</key><string>" + std::string(kTenMegabytes, 'c')
                                                 + "</string>\n");
                     },
-                    "Urlaub", "", playerAfterUrlaub, "", kAllNames},
+                    "Urlaub", "", urlaubOverPlayerBefore, "", kAllNames},
 
         // A CR not followed by LF ends no line: a file with CR alone is one line,
         // the Playlists marker line, after which nothing is left to read.
         HostileCase{"CrOnlyLineEnds", [] { return replaced(fixtureText(), "\n", "\r"); }, "Urlaub", kUrlaubNotFound, {},
                     "", {}},
-        HostileCase{"LoneCrInEveryLine", fixtureWithLoneCrs, "Urlaub", "", playerAfterUrlaub, "", kAllNames},
+        HostileCase{"LoneCrInEveryLine", fixtureWithLoneCrs, "Urlaub", "", urlaubOverPlayerBefore, "", kAllNames},
 
         // Track ids of 20 digits: too large for an integer, even where a
         // conversion that wraps around would land on an id of the library.

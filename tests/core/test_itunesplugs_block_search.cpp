@@ -4,6 +4,7 @@
 // on one line with the stop of their search; and they look ids up after the
 // storage of the locations has grown over several chunks.
 #include "itunesplugs_testlib.h"
+#include "platform/textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 using namespace testlib;
 namespace fs = std::filesystem;
 
-constexpr std::size_t kBlock = std::size_t(1) << 20;
+constexpr std::size_t kBlock = TextFile::kReadBlockBytes;
 
 std::vector<std::string> pathsOf(const std::vector<PlaylistEntry> &entries)
 {

@@ -1,6 +1,7 @@
 // Reading the library file: the playlist listing and the resolution of a
 // playlist into its entries, on the small fixture and on generated files.
 #include "itunesplugs_testlib.h"
+#include "platform/textfile.h"
 
 #include "platform/errors.h"
 
@@ -464,11 +465,11 @@ TEST_F(LibraryTest, ManyTracksAndItems)
 }
 
 // Every line of the tracks and items in turn made to end where the text file's
-// read block of 1 MiB ends, by a comment line of varied length at the top: each
+// read block ends, by a comment line of varied length at the top: each
 // line is used before the next block is read into its place.
 TEST_F(LibraryTest, LinesEndingAtReadBlockBoundary)
 {
-    constexpr std::size_t kBlock = std::size_t(1) << 20;
+    constexpr std::size_t kBlock = TextFile::kReadBlockBytes;
     LibraryText lib;
     lib.tracks = {{"1", "C:/a%20b.mp3"}, {"2", "C:/c.mp3"}, {"3", std::nullopt}, {"4", "C:/d.mp3"}};
     lib.playlists = {{"Q", std::vector<std::string>{"2"}}, {"P", std::vector<std::string>{"4", "3", "1", "2"}}};

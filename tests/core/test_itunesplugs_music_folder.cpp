@@ -1,7 +1,7 @@
 // A library copied with its iTunes folder to another place: the tracks below
 // its Music Folder are found beside the library file; and the entries that
 // hold a character outside Windows-1252.
-#include "iTunesPlugsMusicFolder.h"
+#include "engine/musicfolder.h"
 #include "itunesplugs_testlib.h"
 
 #include "platform/cp1252.h"
@@ -10,6 +10,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using engine::MusicFolder;
 using testlib::LibraryText;
 
 // The library of a Windows PC whose iTunes folder was C:\Users\anna\Music\iTunes,

@@ -1,10 +1,12 @@
 // Library files that iTunes itself wrote, read where they lie (drive L: is
-// mapped onto their folder). Skipped when the folder is not there.
+// mapped onto their folder; the build option MELODROP_SHARED_LIBRARIES names
+// it). Skipped, with a line saying so, when the folder is not there.
 #include "itunesplugs_testlib.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 namespace {
@@ -18,8 +20,12 @@ protected:
     void SetUp() override
     {
         const fs::path folder = MELODROP_SHARED_LIBRARIES;
-        if (!fs::is_directory(folder))
-            GTEST_SKIP() << "no folder " << folder;
+        if (!fs::is_directory(folder)) {
+            // Said on the output as well: a skip is easy to overlook in a summary.
+            std::printf("[  SKIPPED ] no folder of real libraries at %s (set MELODROP_SHARED_LIBRARIES)\n",
+                        folder.c_str());
+            GTEST_SKIP() << "no folder of real libraries at " << folder << " (set MELODROP_SHARED_LIBRARIES)";
+        }
         fs::create_directory_symlink(fs::absolute(folder), world.windowsDir() / "drives" / "l:");
     }
 

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kBlock = std::size_t(1) << 20;
+constexpr std::size_t kBlock = TextFile::kReadBlockBytes;
 
 class TextFileBlocksTest : public testing::Test
 {

@@ -46,16 +46,11 @@ protected:
     // fixture put outside the music folder.
     Tree afterUrlaub() const
     {
-        Tree tree;
-        tree.file(".index.dat", indexOf({kKaese, kStrasse}))
+        return playerAfterUrlaub()
             .file("notiz.txt", "root-notiz")
             .file("x", "root-x")
-            .dir("Musik")
             .dir("Musik/a")
-            .file("Musik/a/b", "musik-a-b")
-            .file("Musik/" + kKaeseDisk, "kaese-eins")
-            .file("Musik/" + kStrasseDisk, "strasse");
-        return tree;
+            .file("Musik/a/b", "musik-a-b");
     }
 
     fs::path outside;

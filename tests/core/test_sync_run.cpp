@@ -20,12 +20,7 @@ TEST_F(SyncRunTest, FirstSyncToEmptyPlayer)
     EXPECT_TRUE(syncSucceeded(report));
     EXPECT_EQ(report.entryCount, 2);
     EXPECT_EQ(syncReportText(report), "Abgeschlossen!");
-    EXPECT_EQ(w.snapshot(), Tree()
-                                .file(".index.dat", indexOf({kKaese, kStrasse}))
-                                .dir("Musik")
-                                .file("Musik/" + kKaeseDisk, "kaese-eins")
-                                .file("Musik/" + kStrasseDisk, "strasse")
-                                .str());
+    EXPECT_EQ(w.snapshot(), playerAfterUrlaub().str());
 }
 
 TEST_F(SyncRunTest, ResyncWithOneTrackAddedAndOneRemoved)
@@ -148,11 +143,7 @@ TEST_F(SyncRunTest, NameInIndexDifferingOnlyInCaseIsDeleted)
     TempWorld::writeFile(w.player / "Musik" / "stille.mp3", "alt");
     TempWorld::writeFile(w.player / ".index.dat", indexOf({"stille.mp3"}));
     EXPECT_TRUE(syncSucceeded(sync("urlaub")));
-    EXPECT_EQ(w.snapshot(), Tree()
-                                .file(".index.dat", indexOf({kStille}))
-                                .dir("Musik")
-                                .file("Musik/" + kStille, "stille")
-                                .str());
+    EXPECT_EQ(w.snapshot(), playerAfterStille().str());
 }
 
 TEST_F(SyncRunTest, PlayerNotFoundStopsBeforeAnythingIsCopied)

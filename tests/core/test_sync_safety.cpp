@@ -126,11 +126,7 @@ TEST_F(SyncSafetyTest, PlayerIndexReplacedInOneStep)
     TempWorld::writeFile(w.player / ".index.tmp", "alt\r\nalt\r\n");
     sync("urlaub");
     // No new index is left beside it, and the player index holds this run's names only.
-    EXPECT_EQ(w.snapshot(), Tree()
-                                .file(".index.dat", indexOf({kStille}))
-                                .dir("Musik")
-                                .file("Musik/" + kStille, "stille")
-                                .str());
+    EXPECT_EQ(w.snapshot(), playerAfterStille().str());
 }
 
 TEST_F(SyncSafetyTest, IndexLinesOutsideTheSubDirectoryNeverDelete)
@@ -144,14 +140,7 @@ TEST_F(SyncSafetyTest, IndexLinesOutsideTheSubDirectoryNeverDelete)
                                   "Alben", "E:notiz.txt", "C:\\Musik\\eigen.mp3", "..\\.index.dat", "weg.mp3"}));
     sync("urlaub");
     // Only the plain name inside the sub-directory is deleted.
-    EXPECT_EQ(w.snapshot(), Tree()
-                                .file(".index.dat", indexOf({kStille}))
-                                .dir("Musik")
-                                .dir("Musik/Alben")
-                                .file("Musik/Alben/x.mp3", "x")
-                                .file("Musik/" + kStille, "stille")
-                                .file("notiz.txt", "notiz")
-                                .str());
+    EXPECT_EQ(w.snapshot(), playerAfterStille().dir("Musik/Alben").file("Musik/Alben/x.mp3", "x").file("notiz.txt", "notiz").str());
     EXPECT_TRUE(fs::exists(w.pc / "Musik" / "eigen.mp3"));
 }
 
@@ -193,12 +182,7 @@ TEST_F(SyncSafetyTest, PlayerIndexWithoutLastLineEndKeepsLinesApart)
     TempWorld::writeFile(w.player / ".index.dat", "alt.mp3");
     EXPECT_TRUE(syncSucceeded(sync("Urlaub")));
     // "alt.mp3" is read as a line of its own and deleted; the copies' names were not glued to it.
-    EXPECT_EQ(w.snapshot(), Tree()
-                                .file(".index.dat", indexOf({kKaese, kStrasse}))
-                                .dir("Musik")
-                                .file("Musik/" + kKaeseDisk, "kaese-eins")
-                                .file("Musik/" + kStrasseDisk, "strasse")
-                                .str());
+    EXPECT_EQ(w.snapshot(), playerAfterUrlaub().str());
 }
 
 TEST_F(SyncSafetyTest, LeftoversOfInterruptedCopiesAreRemoved)
@@ -230,11 +214,7 @@ TEST_F(SyncSafetyTest, ManyIndexLinesAllRead)
         TempWorld::writeFile(w.player / "Musik" / lines[static_cast<std::size_t>(i)], "alt");
     TempWorld::writeFile(w.player / ".index.dat", indexOf(lines));
     sync("urlaub");
-    EXPECT_EQ(w.snapshot(), Tree()
-                                .file(".index.dat", indexOf({kStille}))
-                                .dir("Musik")
-                                .file("Musik/" + kStille, "stille")
-                                .str());
+    EXPECT_EQ(w.snapshot(), playerAfterStille().str());
 }
 
 TEST_F(SyncSafetyTest, ManyEntries)

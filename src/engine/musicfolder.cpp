@@ -1,4 +1,4 @@
-#include "iTunesPlugsMusicFolder.h"
+#include "engine/musicfolder.h"
 
 #include "iTunesPlugs.h"
 #include "platform/errors.h"
@@ -39,6 +39,8 @@ bool startsWithFolder(const std::string &path, const std::string &folder)
 }
 
 } // namespace
+
+namespace engine {
 
 bool MusicFolder::isMusicFolderLine(std::string_view line)
 {
@@ -85,3 +87,5 @@ std::string MusicFolder::relocate(const std::string &path) const
     std::string moved = m_replacement + path.substr(m_folder.size());
     return FileAge(moved) != -1 ? moved : path;
 }
+
+} // namespace engine

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+
 class MusicFolder
 {
 public:
@@ -35,3 +37,5 @@ private:
     std::string m_folder;
     std::string m_replacement;
 };
+
+} // namespace engine

@@ -1,0 +1,121 @@
+#pragma once
+// Reading the library file as iTunes writes it: the fixed texts looked for in
+// its lines, the values cut out of the lines by position, and a reader that
+// searches many lines at once.
+#include "platform/textfile.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// A part of a text by position (from 1) and count that never fails: a position
+// before the start counts as the start; past the end, or a count below 1, gives
+// the empty text; a count reaching past the end stops there.
+std::string_view part(std::string_view text, std::ptrdiff_t position, std::ptrdiff_t count);
+
+// A fixed text looked for in the lines of the library file, in one line or in
+// the bytes of many at once, by memchr on the marker's rarest byte: most lines
+// are passed over in one step. The text is not copied and must outlive the
+// marker.
+class Marker
+{
+public:
+    explicit Marker(std::string_view text);
+
+    bool in(std::string_view line) const { return firstIn(line) != std::string_view::npos; }
+
+    // True when a search in the bytes of many lines can find the marker where
+    // no single line holds it: an empty marker (no line holds it) or one with a
+    // line end in it.
+    bool spansLines() const { return m_spansLines; }
+
+    // The position of the first occurrence in the bytes, or npos.
+    std::size_t firstIn(std::string_view bytes) const;
+
+private:
+    std::string_view m_text;
+    std::size_t m_anchor = 0;
+    bool m_spansLines = true;
+};
+
+inline bool holds(std::string_view line, const Marker &marker)
+{
+    return marker.in(line);
+}
+
+extern const Marker kTracksMarker;
+extern const Marker kPlaylistsMarker;
+extern const Marker kLocationKey;
+extern const Marker kNameKey;
+extern const Marker kDictClose;
+extern const Marker kArrayOpen;
+extern const Marker kArrayClose;
+inline constexpr std::string_view kNameLinePrefix = "<key>Name</key><string>";
+inline constexpr std::string_view kNameTagOpen = "<string>";
+inline constexpr std::string_view kNameTagClose = "</string>";
+
+// A line of a fixed form: the value between a prefix and a suffix, cut out by
+// their lengths alone, as the library's own writer lays the lines out. The
+// bytes of the prefix and suffix are not compared: a line of another form gives
+// whatever stands at those places.
+struct LineForm
+{
+    std::string_view prefix;
+    std::string_view suffix;
+
+    std::string_view valueOf(std::string_view line) const
+    {
+        const auto size = static_cast<std::ptrdiff_t>(line.size());
+        const auto around = static_cast<std::ptrdiff_t>(prefix.size() + suffix.size());
+        return part(line, static_cast<std::ptrdiff_t>(prefix.size()) + 1, size - around);
+    }
+};
+
+// The key line that opens a track: "\t\t<key>1234</key>".
+inline constexpr LineForm kTrackKeyLine{"\t\t<key>", "</key>"};
+// A track's Location line; the value is the path part of the URL.
+inline constexpr LineForm kLocationLine{"\t\t\t<key>Location</key><string>file://localhost/", "</string>"};
+// A playlist item: "\t\t\t\t\t<key>Track ID</key><integer>1234</integer>".
+inline constexpr LineForm kItemLine{"\t\t\t\t\t<key>Track ID</key><integer>", "</integer>"};
+
+// A track id or item id as it stands in its line; raises the conversion error
+// for anything that is not a number.
+int toTrackId(std::string_view text);
+
+// The library file read line by line, with the end of the file as a stop for
+// every search.
+class LibraryReader
+{
+public:
+    explicit LibraryReader(const std::string &path) { m_file.openRead(path); }
+
+    // The line in hand. Valid until the next call on the reader.
+    std::string_view line() const { return m_line; }
+    // True once a read found the end of the file: the line in hand is then empty
+    // and came from no line of the file.
+    bool pastEnd() const { return m_pastEnd; }
+
+    // Reads the next line into the line in hand; false at the end of the file.
+    bool next();
+
+    // Reads until the line in hand holds the marker (the line in hand is tested
+    // first); false when the file ends first.
+    bool seek(const Marker &marker) { return search(marker, nullptr); }
+
+    // As seek, but also stops at a line holding `stop`: true only when the
+    // marker was found.
+    bool seekWithin(const Marker &marker, const Marker &stop) { return search(marker, &stop); }
+
+    void close() { m_file.close(); }
+
+private:
+    bool search(const Marker &marker, const Marker *stop);
+
+    TextFile m_file;
+    std::string_view m_line;
+    bool m_pastEnd = false;
+};
+
+} // namespace engine

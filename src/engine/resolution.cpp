@@ -1,0 +1,133 @@
+// The library file read for the chooser (ListPlaylists) and for a sync run
+// (ResolvePlaylist): one forward pass each, line by line.
+#include "iTunesPlugs.h"
+
+#include "engine/libraryreader.h"
+#include "engine/musicfolder.h"
+#include "engine/tracktable.h"
+#include "platform/errorcodes.h"
+#include "platform/errors.h"
+#include "texts.h"
+
+using namespace engine;
+
+namespace {
+
+const Marker kMusicFolderKey("<key>Music Folder</key>");
+
+} // namespace
+
+void ListPlaylists(const std::string &libraryPath, PlaylistList &list)
+{
+    list.clear();
+    if (libraryPath.empty())
+        raiseInOutError(wincode::PathNotFound);
+    TextFile file;
+    file.openRead(libraryPath);
+
+    std::string_view line;
+    while (!holds(line, kPlaylistsMarker)) {
+        if (file.eof()) {
+            file.close();
+            throw ESyncError(texts::format(texts::NoPlaylists, libraryPath));
+        }
+        line = file.readLine();
+    }
+
+    // The view of a line lasts only until the next call on the file, the
+    // end-of-file test included: each line is looked at as soon as it is read.
+    bool isNameLine = false;
+    std::string name;
+    auto readNext = [&] {
+        line = file.readLine();
+        isNameLine = holds(line, kNameKey);
+        if (!isNameLine)
+            return;
+        name.clear();
+        const std::size_t start = line.find(kNameTagOpen) + kNameTagOpen.size();
+        const std::size_t close = line.find(kNameTagClose);
+        if (close != std::string_view::npos && close >= start)
+            name.assign(line.substr(start, close - start));
+    };
+
+    readNext();
+    bool atEnd = file.eof();
+    while (!atEnd) {
+        while (!isNameLine) {
+            if (file.eof()) {
+                atEnd = true;
+                break;
+            }
+            readNext();
+        }
+        // A name line that is the last line of the file adds nothing.
+        if (atEnd || file.eof())
+            break;
+        list.add(name);
+        readNext();
+        atEnd = file.eof();
+    }
+    file.close();
+}
+
+std::vector<PlaylistEntry> ResolvePlaylist(const std::string &libraryPath, const std::string &playlistName)
+{
+    if (libraryPath.empty())
+        raiseInOutError(wincode::PathNotFound);
+    LibraryReader reader(libraryPath);
+
+    MusicFolder musicFolder;
+    if (reader.seekWithin(kMusicFolderKey, kTracksMarker))
+        musicFolder = MusicFolder(reader.line(), libraryPath);
+    if (!reader.seek(kTracksMarker)) {
+        reader.close();
+        throw ESyncError(texts::format(texts::NotALibrary, libraryPath));
+    }
+    reader.next(); // the opening line of the Tracks dictionary
+    reader.next(); // the first track key line, or the closing line of an empty Tracks section
+
+    TrackTable tracks;
+    while (!holds(reader.line(), kDictClose) && !reader.pastEnd()) {
+        const int id = toTrackId(kTrackKeyLine.valueOf(reader.line()));
+        // A track without a Location line ends its search at its own closing
+        // line, so no later track's location lands under its id.
+        if (reader.seekWithin(kLocationKey, kDictClose))
+            tracks.store(id, kLocationLine.valueOf(reader.line()));
+        reader.seek(kDictClose);
+        reader.next();
+    }
+    tracks.finish();
+
+    const std::string nameLineText = std::string(kNameLinePrefix) + playlistName + std::string(kNameTagClose);
+    const Marker nameLine(nameLineText);
+    if (!reader.seek(nameLine)) {
+        reader.close();
+        throw ESyncError(texts::format(texts::PlaylistNotFound, playlistName));
+    }
+
+    std::vector<PlaylistEntry> entries;
+    // A playlist without items has no array: its own closing line ends the search.
+    if (reader.seekWithin(kArrayOpen, kDictClose)) {
+        reader.next();
+        while (!holds(reader.line(), kArrayClose)) {
+            if (!reader.next())
+                break;
+            PlaylistEntry entry;
+            entry.trackId = toTrackId(kItemLine.valueOf(reader.line()));
+            entry.path = ReplaceAll(DecodeLocation(std::string(tracks.find(entry.trackId)), entry.outsideCp1252),
+                                    "/", "\\");
+            entry.path = musicFolder.relocate(entry.path);
+            entries.push_back(std::move(entry));
+            reader.next();
+            reader.next();
+        }
+    }
+    if (reader.pastEnd()) {
+        // The file ends inside the chosen playlist: it was cut off, and what was
+        // read is not the whole playlist.
+        reader.close();
+        raiseInOutError(wincode::ReadBeyondEnd);
+    }
+    reader.close();
+    return entries;
+}

@@ -1,0 +1,93 @@
+// The text helpers of the engine's face: ReplaceAll, DecodeLocation and
+// ExtractName.
+#include "iTunesPlugs.h"
+
+#include "platform/convert.h"
+#include "platform/cp1252.h"
+
+std::string ReplaceAll(const std::string &text, const std::string &pattern, const std::string &replacement)
+{
+    std::string working = text;
+    if (pattern.empty())
+        return working;
+    if (replacement.find(pattern) != std::string::npos) {
+        // Searching again from the start would find the pattern inside its own
+        // replacement for ever; such a call replaces each occurrence once.
+        std::size_t at = working.find(pattern);
+        while (at != std::string::npos) {
+            working.replace(at, pattern.size(), replacement);
+            at = working.find(pattern, at + replacement.size());
+        }
+        return working;
+    }
+    // Every occurrence is searched from the start again, so one that a
+    // replacement forms with the text before it is replaced as well. The text
+    // before the last replacement holds no occurrence, so the search may begin
+    // where an occurrence could first reach into the replacement.
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = working.find(pattern, from);
+        if (at == std::string::npos)
+            return working;
+        working.replace(at, pattern.size(), replacement);
+        from = at >= pattern.size() - 1 ? at - (pattern.size() - 1) : 0;
+    }
+}
+
+std::string DecodeLocation(const std::string &location)
+{
+    bool outsideCp1252 = false;
+    return DecodeLocation(location, outsideCp1252);
+}
+
+// The escapes of the 39 accented letters and signs that iTunes writes as
+// UTF-8 are a part of Windows-1252: its every character is decoded in one pass.
+std::string DecodeLocation(const std::string &location, bool &outsideCp1252)
+{
+    const std::string working = decodeEscapedUtf8(location, outsideCp1252);
+    std::string out;
+    out.reserve(working.size());
+    const std::size_t n = working.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = working[i];
+        if (c == '%') {
+            if (i + 2 >= n) {
+                // Fewer than two characters after the last "%": they stay as they are.
+                out.append(working, i, std::string::npos);
+                break;
+            }
+            const int high = hexDigitValue(working[i + 1]);
+            const int low = hexDigitValue(working[i + 2]);
+            int code;
+            if (high >= 0 && low >= 0)
+                code = high * 16 + low;
+            else
+                code = StrToInt(std::string("$") + working[i + 1] + working[i + 2]);
+            out += static_cast<char>(code & 0xFF);
+            i += 3;
+        } else if (c == '&' && i + 4 < n && working[i + 1] == '#' && working[i + 4] == ';') {
+            const char d1 = working[i + 2];
+            const char d2 = working[i + 3];
+            int code;
+            if (d1 >= '0' && d1 <= '9' && d2 >= '0' && d2 <= '9')
+                code = (d1 - '0') * 10 + (d2 - '0');
+            else
+                code = StrToInt(std::string{d1, d2});
+            out += static_cast<char>(code & 0xFF);
+            i += 5;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string ExtractName(const std::string &path)
+{
+    const std::size_t slash = path.rfind('\\');
+    if (slash == std::string::npos)
+        return path;
+    return path.substr(slash + 1);
+}

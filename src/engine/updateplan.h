@@ -1,0 +1,109 @@
+#pragma once
+// The player update decided before it acts. The plan is made from the
+// playlist's entries, the names in the music folder and the old player index;
+// making it reads the player and changes nothing. Carrying it out copies,
+// deletes and replaces the index in a fixed order of safe steps.
+#include "iTunesPlugs.h"
+#include "platform/fileapi.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace engine {
+
+// What the update does with one playlist entry.
+enum class EntryAction {
+    Copy,         // no file under its name yet: the source is copied there
+    AlreadyThere, // a file of this title stands under its name, or this run copies it there for an earlier entry
+    NotPossible,  // nothing is copied; the title is listed in the warning
+};
+
+// Why an entry cannot be put on the player.
+enum class NotPossibleReason {
+    None,
+    NoLocation,    // its track has no location in the library
+    NotAFileName,  // its path ends in no plain file name (empty, "..", a folder, a line end, ...)
+    SourceMissing, // no file at its path on the PC
+    SameFileName,  // another title's file stands, or will stand, under its name
+};
+
+struct PlannedEntry
+{
+    EntryAction action = EntryAction::NotPossible;
+    NotPossibleReason reason = NotPossibleReason::None;
+    std::string name;        // its file name in the music folder; empty when it has none
+    std::uint64_t bytes = 0; // the size of the source, for a copy
+};
+
+struct UpdatePlan
+{
+    std::string playerDrive;
+    std::string folder;          // the music folder as the front of a file's path: "E:\Musik\"
+    std::string playerIndexPath; // "E:\.index.dat"
+    std::string newIndexPath;    // "E:\.index.tmp"
+    std::string copyFolder;      // where copies leave their temporaries
+
+    std::vector<PlannedEntry> entries;      // one per playlist entry, in playlist order
+    std::vector<std::string> newIndexLines; // the lines of the new player index, in order
+    // The lines of the old index whose files leave the player, in index order,
+    // each once. Carried out only after one more look that the line does not
+    // name a file the playlist holds.
+    std::vector<std::string> deletes;
+
+    std::uint64_t bytesToCopy = 0;
+    std::uint64_t bytesFreed = 0; // by the deletes
+
+    int copyCount() const;
+};
+
+// A name that can stand for a file inside the music folder and nothing else:
+// not empty, not "." or "..", without a folder or drive separator, and without
+// the bytes that end a line of the index or a path of the system (CR, LF, NUL).
+bool isPlainFileName(std::string_view name);
+
+// A name in one letter case, as a file system that ignores case compares it:
+// the letters of Windows-1252 fold to their small forms.
+std::string foldCase(std::string_view name);
+
+struct FileIdentityHash
+{
+    std::size_t operator()(const FileIdentity &id) const noexcept;
+};
+
+// Tells whether a line of the old index, though it is not a name of the
+// playlist, names a file the playlist holds or the new index: on a file system
+// that ignores letter case the line may be another spelling of such a name.
+// Looks at the files when first asked, so ask only just before the delete.
+class PlaylistFileGuard
+{
+public:
+    explicit PlaylistFileGuard(const UpdatePlan &plan) : m_plan(plan) {}
+    bool guards(const std::string &line);
+
+private:
+    void learnFiles();
+
+    const UpdatePlan &m_plan;
+    bool m_filesKnown = false;
+    // The files the playlist holds, by identity.
+    std::unordered_set<FileIdentity, FileIdentityHash> m_files;
+    // Identities do not always tell (FAT through FUSE gives each spelling of a
+    // name a number of its own). So a line that differs only in letter case
+    // from the name of a playlist file that is there passes only when the
+    // folder holds an entry spelled exactly as the line; on a file system that
+    // ignores case there is none, the line merely names the playlist's file.
+    std::unordered_set<std::string> m_folded;
+    std::optional<std::unordered_set<std::string>> m_folderNames;
+};
+
+UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::string &playerDrive,
+                      const std::string &subDirectory);
+
+// Carries the plan out for the entries it was made from.
+SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry> &entries);
+
+} // namespace engine
