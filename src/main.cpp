@@ -269,8 +269,7 @@ void TForm1::Button3Click()
 
 void TForm1::Button2Click()
 {
-    const QString answer =
-        Prompts::inputBox(this, fromAnsi(texts::DrivePromptCaption), DrivePromptText(), QString());
+    const QString answer = Prompts::inputBox(this, fromAnsi(texts::DrivePromptCaption), DrivePromptText(), QString());
     PlayerDrive = toAnsi(answer) + ":";
     setLabel(ui->Label2, texts::PlayerAtPrefix + PlayerDrive);
 

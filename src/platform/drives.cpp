@@ -286,7 +286,8 @@ std::vector<MountEntry> parseMountInfo(std::string_view text)
         start = end + 1;
 
         // id parent major:minor root mount-point options [optional...] - type source super-options
-        const auto optionalFields = fields.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(6, fields.size()));
+        const auto optionalFields = fields.begin()
+                                    + static_cast<std::ptrdiff_t>(std::min<std::size_t>(6, fields.size()));
         const auto separator = std::find(optionalFields, fields.end(), std::string_view("-"));
         if (fields.size() < 9 || separator == fields.end() || fields.end() - separator < 3)
             continue;
@@ -307,8 +308,7 @@ std::vector<MountEntry> parseMountInfo(std::string_view text)
 
 std::vector<VolumeLetter> assignDriveLetters(const std::vector<VolumeLetter> &previous,
                                              const std::vector<MountEntry> &mounts,
-                                             const std::vector<std::string> &mediaRoots,
-                                             std::string_view takenLetters,
+                                             const std::vector<std::string> &mediaRoots, std::string_view takenLetters,
                                              const std::vector<std::string> &takenMountPoints)
 {
     std::vector<std::string> roots;
@@ -330,10 +330,9 @@ std::vector<VolumeLetter> assignDriveLetters(const std::vector<VolumeLetter> &pr
         const std::string mountPoint = withoutTrailingSlashes(mount.mountPoint);
         if (isRoot(mountPoint) || !isRoot(parentOf(mountPoint)))
             continue;
-        const bool hidden = std::any_of(mounts.begin() + static_cast<std::ptrdiff_t>(i) + 1, mounts.end(),
-                                        [&](const MountEntry &later) {
-                                            return withoutTrailingSlashes(later.mountPoint) == mountPoint;
-                                        });
+        const bool hidden = std::any_of(
+            mounts.begin() + static_cast<std::ptrdiff_t>(i) + 1, mounts.end(),
+            [&](const MountEntry &later) { return withoutTrailingSlashes(later.mountPoint) == mountPoint; });
         if (hidden)
             continue;
         std::string key = mount.device + ' ' + mount.root;
@@ -349,8 +348,8 @@ std::vector<VolumeLetter> assignDriveLetters(const std::vector<VolumeLetter> &pr
     std::string used(takenLetters);
     used += 'z'; // the file system's root, or the entry "z:"
     for (const VolumeLetter &held : previous) {
-        const auto volume =
-            std::find_if(volumes.begin(), volumes.end(), [&](const Volume &v) { return v.key == held.volume; });
+        const auto volume = std::find_if(volumes.begin(), volumes.end(),
+                                         [&](const Volume &v) { return v.key == held.volume; });
         if (volume == volumes.end() || used.find(held.letter) != std::string::npos)
             continue;
         result.push_back({held.letter, volume->key, volume->mountPoint});

@@ -52,8 +52,7 @@ struct VolumeLetter
 // volume's and the media roots themselves get no letter.
 std::vector<VolumeLetter> assignDriveLetters(const std::vector<VolumeLetter> &previous,
                                              const std::vector<MountEntry> &mounts,
-                                             const std::vector<std::string> &mediaRoots,
-                                             std::string_view takenLetters,
+                                             const std::vector<std::string> &mediaRoots, std::string_view takenLetters,
                                              const std::vector<std::string> &takenMountPoints);
 
 // /media/$USER, /media, /run/media/$USER.
@@ -72,7 +71,11 @@ void resetMountTableForTesting();
 // point, "/" for Z:, nothing for any other letter.
 std::optional<std::string> automaticDriveRoot(char letter);
 
-enum class DriveKind { Entry, Volume, FileSystemRoot };
+enum class DriveKind {
+    Entry,
+    Volume,
+    FileSystemRoot
+};
 
 // A letter that leads to a folder now.
 struct MappedDrive

@@ -111,15 +111,20 @@ TEST_P(MusicFolderLine, GivesFolderAndPlaceBesideTheLibrary)
 INSTANTIATE_TEST_SUITE_P(
     Cases, MusicFolderLine,
     testing::Values(
-        FolderCase{"Windows",
-                   "\t<key>Music Folder</key><string>file://localhost/C:/Users/anna/Music/iTunes/iTunes%20Media/</string>",
-                   "D:\\Kopie\\iTunes Music Library.xml", "C:\\Users\\anna\\Music\\iTunes\\iTunes Media",
-                   "D:\\Kopie\\iTunes Media"},
+        FolderCase{
+            "Windows",
+            "\t<key>Music Folder</key><string>file://localhost/C:/Users/anna/Music/iTunes/iTunes%20Media/</string>",
+            "D:\\Kopie\\iTunes Music Library.xml", "C:\\Users\\anna\\Music\\iTunes\\iTunes Media",
+            "D:\\Kopie\\iTunes Media"},
         FolderCase{"OlderName", "\t<key>Music Folder</key><string>file://localhost/C:/iTunes/iTunes%20Music/</string>",
                    "D:/Kopie/iTunes Music Library.xml", "C:\\iTunes\\iTunes Music", "D:\\Kopie\\iTunes Music"},
         FolderCase{"AllOfWindows1252",
                    "\t<key>Music Folder</key><string>file://localhost/C:/M%C3%BCsik%E2%80%93Alt/</string>",
-                   "D:\\iTunes Music Library.xml", "C:\\M\xFCsik\x96" "Alt", "D:\\M\xFCsik\x96" "Alt"},
+                   "D:\\iTunes Music Library.xml",
+                   "C:\\M\xFCsik\x96"
+                   "Alt",
+                   "D:\\M\xFCsik\x96"
+                   "Alt"},
         FolderCase{"LibraryWithoutFolder", "<key>Music Folder</key><string>file://localhost/C:/iTunes/Media/</string>",
                    "iTunes Music Library.xml", "C:\\iTunes\\Media", "Media"},
         FolderCase{"DriveRootMovesNothing", "<key>Music Folder</key><string>file://localhost/C:/</string>",
@@ -150,7 +155,8 @@ TEST(OutsideWindows1252, EntriesTellWhichLocationHeldSuchACharacter)
     EXPECT_FALSE(entries[3].outsideCp1252);
     EXPECT_TRUE(entries[4].outsideCp1252);
     // The reason the warning gives such a title, byte for byte.
-    EXPECT_EQ(cp1252ToUtf8(texts::OutsideCp1252), "(Zeichen au\xC3\x9F" "erhalb von Windows-1252)");
+    EXPECT_EQ(cp1252ToUtf8(texts::OutsideCp1252), "(Zeichen au\xC3\x9F"
+                                                  "erhalb von Windows-1252)");
 }
 
 } // namespace

@@ -70,11 +70,11 @@ TEST(MountTable, PassesOverLinesNotInTheFormat)
 {
     const std::string table = "\n"
                               "garbage\n"
-                              "x 1 8:1 / /media/a rw - vfat /dev/sdb1 rw\n"           // id not a number
-                              "30 1 8:1 / /media/b rw shared:1 vfat /dev/sdb1 rw\n"   // no separator
-                              "31 1 8:1 / relative rw - vfat /dev/sdb1 rw\n"          // not an absolute path
-                              "32 1 8:1 / /media/c rw - vfat\n"                       // cut short
-                              "33 1 8:1 / /media/d rw - vfat /dev/sdb1 rw";           // no final line end
+                              "x 1 8:1 / /media/a rw - vfat /dev/sdb1 rw\n"         // id not a number
+                              "30 1 8:1 / /media/b rw shared:1 vfat /dev/sdb1 rw\n" // no separator
+                              "31 1 8:1 / relative rw - vfat /dev/sdb1 rw\n"        // not an absolute path
+                              "32 1 8:1 / /media/c rw - vfat\n"                     // cut short
+                              "33 1 8:1 / /media/d rw - vfat /dev/sdb1 rw";         // no final line end
     const std::vector<MountEntry> entries = parseMountInfo(table);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].mountPoint, "/media/d");
@@ -115,8 +115,8 @@ TEST_P(DriveLetters, AreGiven)
     std::vector<VolumeLetter> previous;
     if (!c.previousTable.empty())
         previous = assignDriveLetters({}, parseMountInfo(c.previousTable), roots, c.takenLetters, c.takenMountPoints);
-    const std::vector<VolumeLetter> letters =
-        assignDriveLetters(previous, parseMountInfo(c.table), roots, c.takenLetters, c.takenMountPoints);
+    const std::vector<VolumeLetter> letters = assignDriveLetters(previous, parseMountInfo(c.table), roots,
+                                                                 c.takenLetters, c.takenMountPoints);
     EXPECT_EQ(lettersText(letters), c.expected);
 }
 
@@ -128,42 +128,84 @@ const std::string kRunMedia = mountLine(43, "8:65", "/", "/run/media/anna/KARTE"
 
 INSTANTIATE_TEST_SUITE_P(
     Platform, DriveLetters,
-    testing::Values(
-        LetterCase{"NoVolumes", "", kRootFs + mountLine(23, "0:5", "/", "/proc", "", "proc"), "", {}, ""},
-        LetterCase{"InMountOrderFromD", "", kRootFs + kStick + kPlayer + kUsb0 + kRunMedia, "", {},
-                   "d=/media/anna/STICK e=/media/anna/PLAYER f=/media/usb0 g=/run/media/anna/KARTE"},
-        LetterCase{"OnlyDirectlyBelowAMediaRoot", "",
-                   kRootFs + mountLine(50, "8:81", "/", "/mnt/stick") + mountLine(51, "8:82", "/", "/media/anna/a/b")
-                       + mountLine(52, "0:40", "/", "/media/anna", "", "tmpfs")
-                       + mountLine(53, "0:41", "/", "/run/media/other/X"),
-                   "", {}, ""},
-        LetterCase{"NestedMountGetsNone", "", kRootFs + kPlayer + mountLine(60, "0:42", "/", "/media/anna/PLAYER/inner"),
-                   "", {}, "d=/media/anna/PLAYER"},
-        LetterCase{"BlankInName", "", kRootFs + mountLine(40, "8:17", "/", "/media/anna/MY\\040STICK"), "", {},
-                   "d=/media/anna/MY STICK"},
-        LetterCase{"VolumeMountedTwiceGetsOneLetter", "",
-                   kRootFs + kPlayer + mountLine(44, "8:17", "/", "/media/anna/PLAYER1"), "", {},
-                   "d=/media/anna/PLAYER"},
-        LetterCase{"BindMountOfAFolderIsAVolumeOfItsOwn", "",
-                   kRootFs + kPlayer + mountLine(45, "8:17", "/Musik", "/media/anna/MUSIK")
-                       + mountLine(46, "8:1", "/home/anna/Musik", "/media/anna/HEIM"),
-                   "", {}, "d=/media/anna/PLAYER e=/media/anna/MUSIK f=/media/anna/HEIM"},
-        LetterCase{"LastMountOnOneMountPointHidesTheOthers", "",
-                   kRootFs + kPlayer + mountLine(47, "8:97", "/", "/media/anna/PLAYER"), "", {},
-                   "d=/media/anna/PLAYER"},
-        LetterCase{"EntriesKeepTheirLetters", "", kRootFs + kStick + kPlayer + kUsb0, "cdf", {},
-                   "e=/media/anna/STICK g=/media/anna/PLAYER h=/media/usb0"},
-        LetterCase{"VolumeAnEntryLeadsToGetsNoSecondLetter", "", kRootFs + kStick + kPlayer, "e",
-                   {"/media/anna/PLAYER"}, "d=/media/anna/STICK"},
-        LetterCase{"ZIsNeverGiven", "", kRootFs + kPlayer, "defghijklmnopqrstuvwxy", {}, ""},
-        LetterCase{"LettersKeptWhileMounted", kRootFs + kStick + kPlayer + kUsb0, kRootFs + kPlayer + kUsb0, "", {},
-                   "e=/media/anna/PLAYER f=/media/usb0"},
-        LetterCase{"NewVolumeTakesTheLowestFreeLetter", kRootFs + kStick + kPlayer,
-                   kRootFs + kPlayer + kUsb0, "", {}, "e=/media/anna/PLAYER d=/media/usb0"},
-        LetterCase{"SecondMountKeepsTheVolumesLetter",
-                   kRootFs + kStick + kPlayer + mountLine(44, "8:17", "/", "/media/anna/PLAYER1"),
-                   kRootFs + kStick + mountLine(44, "8:17", "/", "/media/anna/PLAYER1"), "", {},
-                   "d=/media/anna/STICK e=/media/anna/PLAYER1"}),
+    testing::Values(LetterCase{"NoVolumes", "", kRootFs + mountLine(23, "0:5", "/", "/proc", "", "proc"), "", {}, ""},
+                    LetterCase{"InMountOrderFromD",
+                               "",
+                               kRootFs + kStick + kPlayer + kUsb0 + kRunMedia,
+                               "",
+                               {},
+                               "d=/media/anna/STICK e=/media/anna/PLAYER f=/media/usb0 g=/run/media/anna/KARTE"},
+                    LetterCase{"OnlyDirectlyBelowAMediaRoot",
+                               "",
+                               kRootFs + mountLine(50, "8:81", "/", "/mnt/stick")
+                                   + mountLine(51, "8:82", "/", "/media/anna/a/b")
+                                   + mountLine(52, "0:40", "/", "/media/anna", "", "tmpfs")
+                                   + mountLine(53, "0:41", "/", "/run/media/other/X"),
+                               "",
+                               {},
+                               ""},
+                    LetterCase{"NestedMountGetsNone",
+                               "",
+                               kRootFs + kPlayer + mountLine(60, "0:42", "/", "/media/anna/PLAYER/inner"),
+                               "",
+                               {},
+                               "d=/media/anna/PLAYER"},
+                    LetterCase{"BlankInName",
+                               "",
+                               kRootFs + mountLine(40, "8:17", "/", "/media/anna/MY\\040STICK"),
+                               "",
+                               {},
+                               "d=/media/anna/MY STICK"},
+                    LetterCase{"VolumeMountedTwiceGetsOneLetter",
+                               "",
+                               kRootFs + kPlayer + mountLine(44, "8:17", "/", "/media/anna/PLAYER1"),
+                               "",
+                               {},
+                               "d=/media/anna/PLAYER"},
+                    LetterCase{"BindMountOfAFolderIsAVolumeOfItsOwn",
+                               "",
+                               kRootFs + kPlayer + mountLine(45, "8:17", "/Musik", "/media/anna/MUSIK")
+                                   + mountLine(46, "8:1", "/home/anna/Musik", "/media/anna/HEIM"),
+                               "",
+                               {},
+                               "d=/media/anna/PLAYER e=/media/anna/MUSIK f=/media/anna/HEIM"},
+                    LetterCase{"LastMountOnOneMountPointHidesTheOthers",
+                               "",
+                               kRootFs + kPlayer + mountLine(47, "8:97", "/", "/media/anna/PLAYER"),
+                               "",
+                               {},
+                               "d=/media/anna/PLAYER"},
+                    LetterCase{"EntriesKeepTheirLetters",
+                               "",
+                               kRootFs + kStick + kPlayer + kUsb0,
+                               "cdf",
+                               {},
+                               "e=/media/anna/STICK g=/media/anna/PLAYER h=/media/usb0"},
+                    LetterCase{"VolumeAnEntryLeadsToGetsNoSecondLetter",
+                               "",
+                               kRootFs + kStick + kPlayer,
+                               "e",
+                               {"/media/anna/PLAYER"},
+                               "d=/media/anna/STICK"},
+                    LetterCase{"ZIsNeverGiven", "", kRootFs + kPlayer, "defghijklmnopqrstuvwxy", {}, ""},
+                    LetterCase{"LettersKeptWhileMounted",
+                               kRootFs + kStick + kPlayer + kUsb0,
+                               kRootFs + kPlayer + kUsb0,
+                               "",
+                               {},
+                               "e=/media/anna/PLAYER f=/media/usb0"},
+                    LetterCase{"NewVolumeTakesTheLowestFreeLetter",
+                               kRootFs + kStick + kPlayer,
+                               kRootFs + kPlayer + kUsb0,
+                               "",
+                               {},
+                               "e=/media/anna/PLAYER d=/media/usb0"},
+                    LetterCase{"SecondMountKeepsTheVolumesLetter",
+                               kRootFs + kStick + kPlayer + mountLine(44, "8:17", "/", "/media/anna/PLAYER1"),
+                               kRootFs + kStick + mountLine(44, "8:17", "/", "/media/anna/PLAYER1"),
+                               "",
+                               {},
+                               "d=/media/anna/STICK e=/media/anna/PLAYER1"}),
     [](const testing::TestParamInfo<LetterCase> &p) { return std::string(p.param.name); });
 
 TEST(DriveLetters, TwentyTwoAtMost)
@@ -291,13 +333,10 @@ TEST_F(MountedDrives, NativePathsGetTheirWindowsPathOnTheNearestDrive)
              Case{pc / "Musik" / "K\xC3\xA4se.mp3", "C:\\Musik\\K\xE4se.mp3"},
              Case{pc / "Users" / "anna" / "iTunes" / "iTunes Music Library.xml",
                   "G:\\iTunes\\iTunes Music Library.xml"}, // the longer root wins
-             Case{world.windowsDir() / "drives" / "c:" / "Musik", "C:\\Musik"},
-             Case{player / "x.mp3", "D:\\x.mp3"},
-             Case{player, "D:\\"},
-             Case{pc / "Neu" / "noch nicht.xml", "C:\\Neu\\noch nicht.xml"},
+             Case{world.windowsDir() / "drives" / "c:" / "Musik", "C:\\Musik"}, Case{player / "x.mp3", "D:\\x.mp3"},
+             Case{player, "D:\\"}, Case{pc / "Neu" / "noch nicht.xml", "C:\\Neu\\noch nicht.xml"},
              Case{world.root() / "elsewhere.xml", "Z:" + backslashed(world.root().string() + "/elsewhere.xml")},
-             Case{"/", "Z:\\"},
-             Case{pc / "\xE2\x99\xAA.mp3", "C:\\?.mp3"}, // no Windows-1252 byte for it
+             Case{"/", "Z:\\"}, Case{pc / "\xE2\x99\xAA.mp3", "C:\\?.mp3"}, // no Windows-1252 byte for it
          }) {
         EXPECT_EQ(windowsPathOf(c.native.string()), c.windows) << c.native;
     }
