@@ -111,12 +111,6 @@ bool isFolder(const std::string &path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool entryExists(const std::string &path)
-{
-    struct stat st{};
-    return lstat(path.c_str(), &st) == 0;
-}
-
 std::string readWhole(int fd)
 {
     std::string text;
@@ -157,14 +151,21 @@ public:
     const std::vector<VolumeLetter> &letters()
     {
         const bool tableChanged = readTableIfChanged();
-        const bool entriesChanged = entriesFolderChanged();
-        if (tableChanged || entriesChanged || !m_valid) {
-            // A link of drives/ that dangled may lead to a volume mounted since.
-            lookAtEntries();
+        refreshEntries();
+        if (tableChanged)
+            lookAtEntries(); // a link of drives/ that dangled may lead to a volume mounted since
+        if (tableChanged || m_lettersStale || !m_valid) {
             m_letters = assignDriveLetters(m_letters, m_mounts, m_roots, m_takenLetters, m_takenMountPoints);
             m_valid = true;
+            m_lettersStale = false;
         }
         return m_letters;
+    }
+
+    bool hasEntry(char letter)
+    {
+        refreshEntries();
+        return m_takenLetters.find(letter) != std::string::npos;
     }
 
 private:
@@ -216,20 +217,56 @@ private:
         return changed;
     }
 
-    // True when drives/ is another folder than last time, or was changed
-    // (an entry added or removed) since.
+    void refreshEntries()
+    {
+        if (!entriesFolderChanged())
+            return;
+        lookAtEntries();
+        m_lettersStale = true;
+    }
+
+    // True when drives/ is another folder than last time, or was changed (an
+    // entry added, removed or replaced) since. The folder is held open, so
+    // that asking costs no walk along its path: this is asked before every
+    // file operation on a drive.
     bool entriesFolderChanged()
     {
-        const std::string folder = windowsDirectory() + "/drives";
+        // The Windows directory follows XDG_CONFIG_HOME and HOME; while they
+        // stay, so does the folder, and its path need not be made again.
+        const char *xdg = std::getenv("XDG_CONFIG_HOME");
+        const char *home = std::getenv("HOME");
+        const bool sameEnvironment = m_entriesKnown && sameText(xdg, m_xdg) && sameText(home, m_home);
+        if (!sameEnvironment) {
+            m_xdg = xdg ? std::optional<std::string>(xdg) : std::nullopt;
+            m_home = home ? std::optional<std::string>(home) : std::nullopt;
+        }
+        std::string rebuilt;
+        if (!sameEnvironment)
+            rebuilt = windowsDirectory() + "/drives";
+        const std::string &folder = sameEnvironment ? m_entriesFolder : rebuilt;
         struct stat st{};
-        const bool there = stat(folder.c_str(), &st) == 0;
+        bool reopen = m_entriesFd < 0 || folder != m_entriesFolder;
+        // A folder removed since (no links left) may have been made anew.
+        if (!reopen && (fstat(m_entriesFd, &st) != 0 || st.st_nlink == 0))
+            reopen = true;
+        if (reopen) {
+            if (m_entriesFd >= 0)
+                close(m_entriesFd);
+            m_entriesFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (m_entriesFd >= 0 && fstat(m_entriesFd, &st) != 0) {
+                close(m_entriesFd);
+                m_entriesFd = -1;
+            }
+        }
+        const bool there = m_entriesFd >= 0;
         const bool same = m_entriesKnown && folder == m_entriesFolder && there == m_entriesThere
                           && (!there
                               || (st.st_dev == m_entriesStat.st_dev && st.st_ino == m_entriesStat.st_ino
                                   && st.st_mtim.tv_sec == m_entriesStat.st_mtim.tv_sec
                                   && st.st_mtim.tv_nsec == m_entriesStat.st_mtim.tv_nsec));
         m_entriesKnown = true;
-        m_entriesFolder = folder;
+        if (!sameEnvironment)
+            m_entriesFolder = folder;
         m_entriesThere = there;
         m_entriesStat = st;
         return !same;
@@ -240,12 +277,15 @@ private:
     {
         m_takenLetters.clear();
         m_takenMountPoints.clear();
+        if (m_entriesFd < 0)
+            return;
         for (char letter = 'a'; letter <= 'z'; ++letter) {
-            const std::string entry = driveFolder(letter);
-            if (!entryExists(entry))
+            const char name[3] = {letter, ':', 0};
+            struct stat st{};
+            if (fstatat(m_entriesFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             m_takenLetters += letter;
-            if (const auto target = resolved(entry))
+            if (const auto target = resolved(m_entriesFolder + '/' + name))
                 m_takenMountPoints.push_back(*target);
         }
     }
@@ -256,7 +296,16 @@ private:
     std::vector<MountEntry> m_mounts;
     bool m_valid = false;
 
+    static bool sameText(const char *now, const std::optional<std::string> &before)
+    {
+        return now ? before && *before == now : !before;
+    }
+
     bool m_entriesKnown = false;
+    std::optional<std::string> m_xdg;
+    std::optional<std::string> m_home;
+    int m_entriesFd = -1;
+    bool m_lettersStale = false;
     std::string m_entriesFolder;
     bool m_entriesThere = false;
     struct stat m_entriesStat{};
@@ -421,16 +470,25 @@ std::optional<std::string> automaticDriveRoot(char letter)
     return std::nullopt;
 }
 
+bool hasDriveEntry(char letter)
+{
+    const char lower = (letter >= 'A' && letter <= 'Z') ? static_cast<char>(letter - 'A' + 'a') : letter;
+    if (lower < 'a' || lower > 'z')
+        return false;
+    DriveTable &table = driveTable();
+    std::lock_guard lock(table.mutex);
+    return table.hasEntry(lower);
+}
+
 std::vector<MappedDrive> mappedDrives()
 {
     std::vector<MappedDrive> drives;
     for (char letter = 'a'; letter <= 'z'; ++letter) {
         MappedDrive drive;
         drive.letter = static_cast<char>(letter - 'a' + 'A');
-        const std::string entry = driveFolder(letter);
-        if (entryExists(entry)) {
+        if (hasDriveEntry(letter)) {
             drive.kind = DriveKind::Entry;
-            drive.root = entry;
+            drive.root = driveFolder(letter);
         } else if (const auto root = automaticDriveRoot(letter)) {
             drive.kind = *root == "/" && letter == 'z' ? DriveKind::FileSystemRoot : DriveKind::Volume;
             drive.root = *root;

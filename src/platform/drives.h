@@ -67,6 +67,10 @@ void setMountTableForTesting(const std::string &path, const std::vector<std::str
 // Back to /proc/self/mountinfo and the default media roots.
 void resetMountTableForTesting();
 
+// True when drives/ has an entry for the letter (a link, whether it leads
+// anywhere or not, or a folder).
+bool hasDriveEntry(char letter);
+
 // The native root of a letter that has no entry in drives/: its volume's mount
 // point, "/" for Z:, nothing for any other letter.
 std::optional<std::string> automaticDriveRoot(char letter);

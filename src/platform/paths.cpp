@@ -65,12 +65,6 @@ bool driveIsThere(const std::string &folder)
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool entryExists(const std::string &entry)
-{
-    struct stat st{};
-    return lstat(entry.c_str(), &st) == 0;
-}
-
 // The native folder that stands for a drive's root: its entry in drives/ when
 // it has one (there or not), else its automatic root. A letter with neither
 // gives its missing entry, through which every file operation fails.
@@ -78,7 +72,7 @@ std::string driveBase(char letter, bool &automatic)
 {
     std::string entry = driveFolder(letter);
     automatic = false;
-    if (entryExists(entry))
+    if (hasDriveEntry(letter))
         return entry;
     if (std::optional<std::string> root = automaticDriveRoot(letter)) {
         automatic = true;

@@ -312,6 +312,26 @@ TEST_F(MountedDrives, EntriesWinAndZIsTheFileSystemRoot)
     EXPECT_EQ(toNativePath("Z:\\tmp"), driveFolder('Z') + "/tmp");
 }
 
+TEST_F(MountedDrives, EntriesFolderMadeAnewIsSeen)
+{
+    const fs::path stick = volume("STICK");
+    setTable({{"8:17", stick}});
+    world.mapDrive('D');
+    ASSERT_EQ(toNativePath("D:"), driveFolder('D'));
+    ASSERT_EQ(toNativePath("E:"), stick.string());
+
+    fs::remove_all(world.windowsDir() / "drives");
+    fs::create_directories(world.windowsDir() / "drives");
+    world.mapDrive('F');
+    EXPECT_EQ(toNativePath("D:"), std::nullopt) << "the old folder's entry d: is gone";
+    EXPECT_EQ(toNativePath("E:"), stick.string()) << "kept while mounted";
+    EXPECT_EQ(toNativePath("F:"), driveFolder('F'));
+
+    fs::remove_all(world.windowsDir() / "drives");
+    EXPECT_EQ(toNativePath("F:"), std::nullopt);
+    EXPECT_EQ(toNativePath("E:"), stick.string());
+}
+
 TEST_F(MountedDrives, NativePathsGetTheirWindowsPathOnTheNearestDrive)
 {
     const fs::path player = volume("PLAYER");
