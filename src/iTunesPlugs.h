@@ -5,6 +5,8 @@
 //   ListPlaylists   library file -> playlist names (for the chooser)
 //   SyncPlaylist    = ResolvePlaylist (library file -> entries)
 //                   + UpdatePlayer    (entries -> files and index on the player)
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,17 +39,50 @@ struct PlaylistEntry
 {
     int trackId = 0;
     std::string path;
-    // The location held a character that Windows-1252 has no byte for, so
-    // the path names no file there is.
+    // Its location held a character that Windows-1252 does not have.
     bool outsideCp1252 = false;
 };
 
-// What a run could not do. Empty notCopied: every title is on the player.
+// What a run did, and what it could not do. Empty notCopied: every title is on the player.
 struct SyncReport
 {
     int entryCount = 0;
     int notCopiedCount = 0;
-    std::vector<std::string> notCopied; // the first ten lines of the warning
+    std::vector<std::string> notCopied;    // the first ten lines of the warning, each with its reason
+    std::vector<std::string> allNotCopied; // every line of the warning
+    int copiedCount = 0;       // titles copied by this run
+    int deletedCount = 0;      // files deleted because they left the playlist
+    int alreadyThereCount = 0; // titles whose file was on the player before
+    int plannedCopies = 0;     // the copies the run set out to make
+    bool cancelled = false;    // stopped on request before its end
+};
+
+// What a run tells and asks while it goes. Called on the thread the run is on.
+class SyncProgress
+{
+public:
+    virtual ~SyncProgress() = default;
+    // The library file is being read.
+    virtual void readingLibrary() {}
+    // `done` of `total` copies are through (0 of total just before the first).
+    virtual void copying(int done, int total) { (void)done, (void)total; }
+    // The copies need more bytes than the player has free, even counting what
+    // the run's deletes free. True: sync all the same.
+    virtual bool syncWithoutRoom(std::uint64_t bytesNeeded, std::uint64_t bytesFree)
+    {
+        (void)bytesNeeded, (void)bytesFree;
+        return true;
+    }
+};
+
+struct SyncOptions
+{
+    SyncProgress *progress = nullptr;
+    // Set from another thread to stop the run after the file in hand; a copy
+    // in flight is dropped with its temporary file.
+    const std::atomic<bool> *cancel = nullptr;
+    // Writes "<playlist name>.m3u" into the music folder.
+    bool playlistFile = false;
 };
 
 // Reads the library once and turns the named playlist into its entries.
@@ -56,11 +91,17 @@ std::vector<PlaylistEntry> ResolvePlaylist(const std::string &libraryPath, const
 
 // Copies, deletes and rewrites the player index for the entries.
 SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::string &playerDrive,
-                        const std::string &subDirectory);
+                        const std::string &subDirectory, const SyncOptions &options = {},
+                        const std::string &playlistName = {});
 
 SyncReport SyncPlaylist(const std::string &libraryPath, const std::string &playerDrive,
-                        const std::string &playlistName, const std::string &subDirectory);
+                        const std::string &playlistName, const std::string &subDirectory,
+                        const SyncOptions &options = {});
 
-// The text the Sync button shows after a run: "Abgeschlossen!" or the warning.
+// A run that put every title on the player and was not cancelled.
 bool syncSucceeded(const SyncReport &report);
+// The text the window shows after a run: "Abgeschlossen!" with the counts, the
+// warning with its first ten lines, or the cancelled run's line.
 std::string syncReportText(const SyncReport &report);
+// Every line of the warning, for the box's details; empty when there is none.
+std::string syncReportDetails(const SyncReport &report);

@@ -2,12 +2,12 @@
 // TForm1, the main window. Its labels are the tool's working state:
 //
 //   Label2   "MP3Player an " + PlayerDrive       set by FormCreate, Button2Click, and by
-//                                                MountTableChanged and Button1Click when
-//                                                they look for the player again
+//            ("Kein MP3-Player gefunden" for     MountTableChanged and Button1Click when
+//            NOTFOUND)                           they look for the player again
 //   Label3   library file path (fixed 385 px)    set by FormCreate, Button3Click; read by Button1Click
-//   Label4   playlist name                       set by FormCreate (and a player found again),
-//                                                Form2's "Auswählen"; read by
-//                                                FormClose, Button2Click, Button1Click
+//   Label4   playlist name as a person reads it  set with the name by FormCreate (and a player found
+//            (the name itself, raw bytes of the   again), Form2's "Auswählen"; the name is read by
+//            library, is playlistName())          FormClose, Button2Click, Button1Click
 //   Label5   sub-directory on the player         set by FormCreate (and a player found again),
 //                                                Button5Click; read by Button1Click
 //            (empty, or ending with '\')
@@ -67,8 +67,11 @@ public:
     // one shown is gone or none was found.
     void MountTableChanged();
 
-    // Form2 puts the chosen playlist here.
-    QLabel *playlistLabel() const;
+    // The chosen playlist's name as the library file holds it (raw bytes):
+    // what is stored on the player and what Sync looks for. Label4 shows it
+    // decoded. Form2 puts the chosen playlist here.
+    const std::string &playlistName() const;
+    void setPlaylistName(const std::string &rawName);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -78,7 +81,7 @@ private:
     std::string labelText(const QLabel *label) const;
     void setLabel(QLabel *label, const std::string &text);
     void countFrameIntoNormalSize();
-    bool animationOverruled() const;
+    bool lastStepFollowed();
     void endAnimation(VclTimer *timer, bool showLabel1);
     bool stepSize(int dx, int dy);
     void readPlayerSettings();
@@ -86,6 +89,7 @@ private:
     void lookForPlayerAgain();
 
     std::unique_ptr<Ui::Form1> ui;
+    std::string m_playlistName;
     OpenDialog *OpenDialog1;
     VclTimer *Timer1;
     VclTimer *Timer2;
@@ -100,6 +104,9 @@ private:
     // The client size the last animation step asked for; empty when no
     // animation step is pending.
     QSize m_requestedClient;
+    // Ticks in a row at which the window did not have that size.
+    int m_unfollowedTicks = 0;
+    std::unique_ptr<ScreenPlacement> m_placement;
     // Design positions of the two controls that travel with the corner.
     QPoint m_button1Home;
     QPoint m_upDown1Home;

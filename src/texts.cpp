@@ -34,4 +34,14 @@ std::string format(const char *pattern, int d1, int d2)
     return formatWith(pattern, d1, d2);
 }
 
+std::string format(const char *pattern, int d1, int d2, int d3)
+{
+    return formatWith(pattern, d1, d2, d3);
+}
+
+std::string format(const char *pattern, const std::string &s1, const std::string &s2)
+{
+    return formatWith(pattern, s1.c_str(), s2.c_str());
+}
+
 } // namespace texts

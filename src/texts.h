@@ -30,6 +30,22 @@ inline constexpr char SameFileNameAsOther[] = "%s (gleicher Dateiname wie ein an
 // The reason given to a title whose location holds a character outside the code page.
 inline constexpr char OutsideCp1252[] = "(Zeichen au\xDF""erhalb von Windows-1252)";
 inline constexpr char MoreFailures[] = "\x85";
+inline constexpr char CompletedWithFailure[] = "Abgeschlossen, aber %d von %d Titeln wurde nicht kopiert:";
+inline constexpr char CompletedCounts[] = "%d kopiert, %d gel\xF6scht, %d schon vorhanden.";
+inline constexpr char Cancelled[] = "Abgebrochen: %d von %d Titeln kopiert.";
+// The reason behind a title in the warning.
+inline constexpr char ReasonSourceMissing[] = " (Quelle fehlt)";
+inline constexpr char ReasonNoRoom[] = " (kein Platz auf dem Player)";
+inline constexpr char ReasonAccessDenied[] = " (Zugriff verweigert)";
+inline constexpr char ReasonOutsideCp1252[] = " (Zeichen au\xDF""erhalb von Windows-1252)";
+// Questions while a run goes.
+inline constexpr char CancelQuestion[] = "Sync abbrechen?";
+inline constexpr char NoRoomQuestion[] =
+    "Auf dem Player ist nicht genug Platz: %s MB n\xF6tig, %s MB frei. Trotzdem synchronisieren?";
+// The playlist file written beside the titles, and the PC setting that turns it off.
+inline constexpr char PlaylistFileSuffix[] = ".m3u";
+inline constexpr char PlaylistFileHeader[] = "#EXTM3U";
+inline constexpr char KeyPlaylistFile[] = "M3U";
 
 // Settings files.
 inline constexpr char PcSettingsFile[] = "melodrop.ini";
@@ -45,6 +61,8 @@ inline constexpr char WindowModeNormal[] = "norma";
 inline constexpr char DefaultPlaylist[] = "mp3player";
 inline constexpr char NotFound[] = "NOTFOUND";
 inline constexpr char PlayerIndexName[] = ".index.dat";
+// In the Windows directory while the program runs.
+inline constexpr char InstanceLockFile[] = "melodrop.lock";
 
 // Main window.
 inline constexpr char PlayerAtPrefix[] = "MP3Player an ";
@@ -53,6 +71,12 @@ inline constexpr char DrivePrompt[] = "Wie ist der Laufwerksbuchstabe vom Player
 inline constexpr char SubDirPromptCaption[] = "MelodropPC";
 inline constexpr char SubDirPrompt[] = "Bitte Unterverzeichnis angeben. (Nichts f\xFCr gar nichts)";
 inline constexpr char UnknownError[] = "Unbekannter Fehler";
+inline constexpr char NoPlayerLabel[] = "Kein MP3-Player gefunden";
+inline constexpr char NoPlayer[] =
+    "Kein MP3-Player gefunden. Bitte den Player anschlie\xDF""en oder mit \x84MP3Player setzen\x93 w\xE4hlen.";
+inline constexpr char NoLibrary[] = "Die iTunes-Mediathek \x84%s\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen.";
+inline constexpr char NoPlaylistChosen[] = "Keine Playliste gew\xE4hlt.";
+inline constexpr char NotADriveLetter[] = "\x84%s\x93 ist kein Laufwerksbuchstabe.";
 
 // Prompts and dialogs.
 inline constexpr char OkButton[] = "OK";
@@ -68,5 +92,7 @@ inline constexpr char LibraryFilter[] = "iTunes Music Library.xml";
 std::string format(const char *pattern, const std::string &s);
 std::string format(const char *pattern, int d);
 std::string format(const char *pattern, int d1, int d2);
+std::string format(const char *pattern, int d1, int d2, int d3);
+std::string format(const char *pattern, const std::string &s1, const std::string &s2);
 
 } // namespace texts

@@ -1,6 +1,9 @@
 #include "engine/updateplan.h"
 
+#include "platform/cp1252.h"
 #include "platform/textfile.h"
+#include "platform/xmltext.h"
+#include "texts.h"
 
 #include <unordered_map>
 
@@ -89,8 +92,21 @@ bool PlaylistFileGuard::guards(const std::string &line)
     return m_folderNames->count(target.substr(slash + 1)) == 0;
 }
 
+std::string playlistFileNameFor(const std::string &playlistName)
+{
+    // A name that is not UTF-8 stands as its bytes, as the chooser shows it.
+    const std::optional<std::string> decoded = decodeXmlText(playlistName);
+    std::string name = decoded ? utf8ToCp1252(*decoded) : playlistName;
+    for (char &ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || std::string_view("\\/:*?\"<>|").find(ch) != std::string_view::npos)
+            ch = '_';
+    }
+    return name + texts::PlaylistFileSuffix;
+}
+
 UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::string &playerDrive,
-                      const std::string &subDirectory)
+                      const std::string &subDirectory, const std::string &playlistFile)
 {
     UpdatePlan plan;
     plan.playerDrive = playerDrive;
@@ -151,6 +167,12 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
         }
     }
 
+    // The playlist file takes no name a title's file has: that title keeps it.
+    if (!playlistFile.empty() && isPlainFileName(playlistFile) && sourceOf.count(playlistFile) == 0) {
+        plan.playlistFile = playlistFile;
+        plan.newIndexLines.push_back(playlistFile);
+    }
+
     // The old index: every plain name in it that the playlist no longer holds
     // leaves. The index is a file on the player anyone can edit: only a plain
     // name inside the sub-directory may lead to a delete.
@@ -160,7 +182,7 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
         std::unordered_set<std::string> seen;
         while (!oldIndex.eof()) {
             const std::string_view line = oldIndex.readLine();
-            if (!isPlainFileName(line) || sourceOf.count(line) != 0)
+            if (!isPlainFileName(line) || sourceOf.count(line) != 0 || line == plan.playlistFile)
                 continue;
             std::string name(line);
             if (seen.insert(name).second)

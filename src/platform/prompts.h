@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,18 +85,24 @@ public:
 
     enum class Kind { Input, OpenFile };
 
-    // What a prompt asked: the input box's caption and prompt text, or for
-    // the open-file dialog its filter text and the folder (Windows path) it opened in.
+    // What a prompt asked: the input box's caption, prompt text and default
+    // text, or for the open-file dialog its filter text, the folder (Windows
+    // path) it opened in and the file name it showed.
     struct Prompt
     {
         Kind kind = Kind::Input;
         QString caption;
         QString text;
+        QString defaultText;
     };
 
     // Returns defaultText when cancelled.
     static QString inputBox(QWidget *parent, const QString &caption, const QString &prompt,
                             const QString &defaultText);
+    // The same box; nothing when it was cancelled ("Abbrechen", Escape or
+    // closing it), so that a cancel can change nothing.
+    static std::optional<QString> askInput(QWidget *parent, const QString &caption, const QString &prompt,
+                                           const QString &defaultText);
     // True when the user confirmed a file; the dialog's file name is then
     // that file's Windows path, and is left alone otherwise.
     static bool openFile(QWidget *parent, OpenDialog &dialog);

@@ -78,7 +78,7 @@ TEST_P(PlanTest, PlanFollowsThePlayerAndChangesNothing)
     std::vector<PlaylistEntry> entries;
     int id = 100;
     for (const std::string &path : c.paths)
-        entries.push_back(PlaylistEntry{id++, path});
+        entries.push_back(PlaylistEntry{id++, path, false});
 
     const std::string before = w.snapshot();
     const UpdatePlan plan = engine::PlanUpdate(entries, "E:", "Musik\\");
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"CaseVariantOfAPlaylistName", {{kStille, "s"}, {"stille.mp3", "alt"}},
                  std::vector<std::string>{"stille.mp3"}, {kStillePath},
                  "there " + kStille + "\nindex " + kStille + "\ndelete stille.mp3\nbytes to copy 0, freed 3\n"}),
-    [](const testing::TestParamInfo<PlanCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PlanCase> &row) { return std::string(row.param.name); });
 
 TEST(PlanPaths, FolderAndIndexPathsFollowDriveAndSubDirectory)
 {

@@ -64,7 +64,7 @@ protected:
 TEST_F(MountWatchTest, PlayerPluggedInIsFoundAndReadAndShownAsGoneWhenPulled)
 {
     start();
-    ASSERT_EQ(label("Label2"), "MP3Player an NOTFOUND");
+    ASSERT_EQ(label("Label2"), texts::NoPlayerLabel);
     ASSERT_EQ(label("Label4"), "");
 
     const fs::path player = playerVolume("PLAYER", "Mix");
@@ -92,7 +92,7 @@ TEST_F(MountWatchTest, PlayerPluggedInIsFoundAndReadAndShownAsGoneWhenPulled)
     mountTable({stick});
     form->MountTableChanged();
     EXPECT_EQ(PlayerDrive, "NOTFOUND");
-    EXPECT_EQ(label("Label2"), "MP3Player an NOTFOUND");
+    EXPECT_EQ(label("Label2"), texts::NoPlayerLabel);
     EXPECT_EQ(label("Label4"), "Anders") << "the last playlist stays shown";
     EXPECT_TRUE(Prompts::boxes().empty()) << lastBoxText();
 }
@@ -257,7 +257,7 @@ TEST_F(RealMountTest, TmpfsBelowTheMediaRootIsADriveAndThePlayer)
 TEST_F(RealMountTest, VolumeComingAndGoingWhileTheWindowRuns)
 {
     start();
-    ASSERT_EQ(label("Label2"), "MP3Player an NOTFOUND");
+    ASSERT_EQ(label("Label2"), texts::NoPlayerLabel);
     ASSERT_NE(form->findChild<QSocketNotifier *>(QStringLiteral("MountWatch")), nullptr);
 
     // Mounted empty, then made the player: the mount alone finds no index.
@@ -269,7 +269,7 @@ TEST_F(RealMountTest, VolumeComingAndGoingWhileTheWindowRuns)
     EXPECT_EQ(label("Label4"), "Mix");
 
     unmountVolume(player);
-    EXPECT_TRUE(labelBecomes("MP3Player an NOTFOUND")) << label("Label2");
+    EXPECT_TRUE(labelBecomes(texts::NoPlayerLabel)) << label("Label2");
 
     // Back again, it takes the lowest free letter once more.
     const fs::path again = mountVolume("PLAYER");

@@ -15,12 +15,15 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -166,6 +169,68 @@ TEST(PromptSeam, PresetAnswersAreTakenInOrderAndBoxesAreRecorded)
     EXPECT_EQ(Prompts::boxes()[0].icon, Prompts::Icon::None);
     EXPECT_EQ(Prompts::boxes()[1].icon, Prompts::Icon::Warning);
     EXPECT_EQ(Prompts::boxes()[1].text, QStringLiteral("w"));
+    Prompts::reset();
+}
+
+// The input box of the commands that must tell a cancel from an answer:
+// "Abbrechen", Escape and the close box give nothing, OK the field's text,
+// also when it is the default the box started with.
+TEST(PromptSeam, AskInputTellsACancelFromAnAnswer)
+{
+    Prompts::reset();
+    Prompts::setUnattended(true);
+    Prompts::presetInputCancel();
+    Prompts::presetInput(QStringLiteral("E"));
+    EXPECT_EQ(Prompts::askInput(nullptr, "C", "P", "d"), std::nullopt);
+    EXPECT_EQ(Prompts::askInput(nullptr, "C", "P", "d"), QStringLiteral("E"));
+    EXPECT_EQ(Prompts::askInput(nullptr, "C", "P", "d"), std::nullopt) << "unanswered: cancelled";
+    ASSERT_EQ(Prompts::prompts().size(), 3u);
+    EXPECT_EQ(Prompts::prompts()[0].defaultText, QStringLiteral("d"));
+
+    // The real box, left in each way while it waits.
+    Prompts::setUnattended(false);
+    struct Way
+    {
+        const char *name;
+        std::function<void(InputBox &)> leave;
+        std::optional<QString> answer;
+    } ways[] = {
+        {"OK on the default", [](InputBox &b) { b.okButton()->click(); }, QStringLiteral("Musik\\")},
+        {"OK on a new text",
+         [](InputBox &b) {
+             b.edit()->setText(QStringLiteral("Pop"));
+             b.okButton()->click();
+         },
+         QStringLiteral("Pop")},
+        {"Abbrechen", [](InputBox &b) { b.cancelButton()->click(); }, std::nullopt},
+        {"Escape",
+         [](InputBox &b) {
+             QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(&b, &key);
+         },
+         std::nullopt},
+        {"closing the window", [](InputBox &b) { b.close(); }, std::nullopt},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<InputBox *>(window);
+                if (box && box->isVisible()) {
+                    poll.stop();
+                    EXPECT_EQ(box->edit()->text(), QStringLiteral("Musik\\")) << "starts with the default";
+                    way.leave(*box);
+                    return;
+                }
+            }
+        });
+        poll.start();
+        EXPECT_EQ(Prompts::askInput(nullptr, "MelodropPC", "Unterverzeichnis", QStringLiteral("Musik\\")),
+                  way.answer);
+    }
+    Prompts::setUnattended(true);
     Prompts::reset();
 }
 

@@ -245,7 +245,8 @@ TEST_F(DemoSyncTest, ChosenPlaylistReplacesTheFilesOfTheEarlierOne)
     ASSERT_EQ(Prompts::boxes()[0].text, QStringLiteral("Abgeschlossen!"));
     Prompts::reset();
 
-    // "Playliste" lists the library's playlists as they stand in the file.
+    // "Playliste" lists the library's playlists as a person reads them, with
+    // the player's playlist selected.
     control<QPushButton>(m_form.get(), "Button4")->click();
     ASSERT_TRUE(processEventsUntil([this] {
         return m_chooser->isVisible() && m_chooser->windowHandle() && m_chooser->windowHandle()->isExposed();
@@ -256,15 +257,17 @@ TEST_F(DemoSyncTest, ChosenPlaylistReplacesTheFilesOfTheEarlierOne)
     QStringList names;
     for (int row = 0; row < list->count(); ++row)
         names << list->item(row)->text();
-    // "Ruhige Stücke" is UTF-8 in the file and listed byte for byte in Windows-1252.
+    // "Rock &#38; Pop" and the UTF-8 of "Ruhige Stücke" decoded.
     EXPECT_EQ(names, (QStringList{QStringLiteral("Mediathek"), QStringLiteral("Lieblingslieder"),
-                                  QStringLiteral("Rock &#38; Pop"), fromAnsi("Ruhige St\xC3\xBC" "cke")}));
+                                  QStringLiteral("Rock & Pop"), QString::fromUtf8("Ruhige St\xC3\xBC" "cke")}));
+    EXPECT_EQ(list->currentRow(), 1);
     screenshot(m_chooser.get(), "xvfb-demo-chooser.png");
 
     list->setCurrentRow(2);
     control<QPushButton>(m_chooser.get(), "Button1")->click();
     ASSERT_TRUE(processEventsUntil([this] { return !m_chooser->isVisible(); })) << "the chooser stayed open";
-    EXPECT_EQ(labelText("Label4"), "Rock &#38; Pop");
+    EXPECT_EQ(labelText("Label4"), "Rock & Pop");
+    EXPECT_EQ(m_form->playlistName(), "Rock &#38; Pop");
 
     pressSync();
 
