@@ -27,8 +27,6 @@ inline constexpr char NoPlaylists[] = "%s enth\xE4lt keine Playlisten";
 inline constexpr char CompletedWithFailures[] = "Abgeschlossen, aber %d von %d Titeln wurden nicht kopiert:";
 inline constexpr char EntryWithoutLocation[] = "Titel-ID %d ohne Speicherort";
 inline constexpr char SameFileNameAsOther[] = "%s (gleicher Dateiname wie ein anderer Titel)";
-// The reason given to a title whose location holds a character outside the code page.
-inline constexpr char OutsideCp1252[] = "(Zeichen au\xDF""erhalb von Windows-1252)";
 inline constexpr char MoreFailures[] = "\x85";
 inline constexpr char CompletedWithFailure[] = "Abgeschlossen, aber %d von %d Titeln wurde nicht kopiert:";
 inline constexpr char CompletedCounts[] = "%d kopiert, %d gel\xF6scht, %d schon vorhanden.";
