@@ -9,9 +9,11 @@ set(MELODROP_CORE_SOURCES
     src/engine/resolution.cpp
     src/engine/updateplan.cpp
     src/engine/playerupdate.cpp
+    src/engine/musicfolder.cpp
     src/platform/errors.cpp
     src/platform/cp1252.cpp
     src/platform/paths.cpp
+    src/platform/drives.cpp
     src/platform/profile.cpp
     src/platform/inifile.cpp
     src/platform/textfile.cpp

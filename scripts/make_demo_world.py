@@ -7,6 +7,7 @@ The folder then holds
   config/melodrop/   the Windows directory (run the program with
                      XDG_CONFIG_HOME=<folder>/config): melodrop.ini naming the
                      library, and drives/c: and drives/e: linking to pc/ and player/
+                     (every other letter from D: to Z: an entry that leads nowhere)
   pc/                drive C: with Musik/<Artist>/<Album>/*.mp3 and the iTunes
                      library Musik/iTunes/iTunes Music Library.xml
   player/            drive E:, the MP3 player: an empty player index, its
@@ -304,6 +305,11 @@ def build_world(folder):
     # Relative links keep the world usable when its folder is moved.
     os.symlink(os.path.join("..", "..", "..", "pc"), os.path.join(drives, "c:"))
     os.symlink(os.path.join("..", "..", "..", "player"), os.path.join(drives, "e:"))
+    # Every other letter an entry that leads nowhere: entries win over the
+    # letters MelodropPC gives mounted volumes and over Z:, the file system's
+    # root, so the demo sees no real stick and never finds or syncs a real player.
+    for letter in "dfghijklmnopqrstuvwxyz":
+        os.symlink("kein-Laufwerk", os.path.join(drives, letter + ":"))
 
     with open(os.path.join(windows_dir, "melodrop.ini"), "wb") as f:
         f.write(("[iTunes]\r\nPath=%s\r\n" % LIBRARY_WINDOWS_PATH).encode("cp1252"))

@@ -12,6 +12,10 @@
 
 std::string ReplaceAll(const std::string &text, const std::string &pattern, const std::string &replacement);
 std::string DecodeLocation(const std::string &location);
+// As above; sets outsideCp1252 (never clears it) when the location holds a
+// character, written as the escapes of its UTF-8 bytes, that Windows-1252
+// has no byte for: its bytes then stand in the result one by one.
+std::string DecodeLocation(const std::string &location, bool &outsideCp1252);
 std::string ExtractName(const std::string &path);
 
 // Where ListPlaylists puts the names; the chooser's list box implements it.
@@ -29,7 +33,8 @@ public:
 void ListPlaylists(const std::string &libraryPath, PlaylistList &list);
 
 // One playlist item after resolution: the decoded Windows path of its source
-// file, empty when its track has no location.
+// file (beside the library when its Music Folder moved there), empty when its
+// track has no location.
 struct PlaylistEntry
 {
     int trackId = 0;

@@ -3,6 +3,7 @@
 #include "Unit2.h"
 #include "iTunesPlugs.h"
 #include "platform/ansi.h"
+#include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/fileapi.h"
 #include "platform/guard.h"
@@ -19,12 +20,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QSocketNotifier>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <optional>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TForm1 *Form1 = nullptr;
 std::string PlayerDrive;
@@ -134,6 +140,33 @@ void FindPlayer()
     }
 }
 
+// True while the drive of a player text leads to a folder.
+bool DriveIsThere(const std::string &drive)
+{
+    const std::optional<std::string> root = toNativePath(drive + "\\");
+    struct stat st{};
+    return root && stat(root->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The question of "MP3Player setzen", followed by the drives there are to
+// choose from, one a line: "E: PLAYER (/media/anna/PLAYER)". Z:, the file
+// system's root, is no player.
+QString DrivePromptText()
+{
+    QString text = fromAnsi(texts::DrivePrompt);
+    QString list;
+    for (const MappedDrive &drive : mappedDrives()) {
+        if (drive.kind == DriveKind::FileSystemRoot)
+            continue;
+        list += QStringLiteral("\n%1: %2 (%3)")
+                    .arg(QChar::fromLatin1(drive.letter), QString::fromStdString(drive.label),
+                         QString::fromStdString(drive.resolvedRoot));
+    }
+    if (!list.isEmpty())
+        text += QStringLiteral("\n") + list;
+    return text;
+}
+
 // The shown sync run holds the window thread; the wait cursor says so.
 class WaitCursor
 {
@@ -195,10 +228,15 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form1
 
     Form1 = this;
     guarded(this, [this] { FormCreate(); });
+    watchMountTable();
 }
 
 TForm1::~TForm1()
 {
+    // The watch goes before the descriptor it watches.
+    delete m_mountWatch;
+    if (m_mountTable >= 0)
+        ::close(m_mountTable);
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -227,6 +265,8 @@ void TForm1::setLabel(QLabel *label, const std::string &text)
 void TForm1::Button1Click()
 {
     LibraryPath = labelText(ui->Label3);
+    if (!NamesPlayer(PlayerDrive) || !DriveIsThere(PlayerDrive))
+        lookForPlayerAgain();
     RequirePlayer();
     RequireLibrary();
     if (m_playlistName.empty())
@@ -258,19 +298,53 @@ void TForm1::FormCreate()
     pcSettings.close();
 
     FindPlayer();
-
-    if (NamesPlayer(PlayerDrive)) {
-        SettingsFile playerSettings(PlayerDrive + texts::PlayerSettingsSuffix);
-        setPlaylistName(playerSettings.read(texts::SectionMelodrop, texts::KeyPlaylist));
-        setLabel(ui->Label5, playerSettings.read(texts::SectionMelodrop, texts::KeySubDirectory));
-        if (m_playlistName.empty())
-            playerSettings.write(texts::SectionMelodrop, texts::KeyPlaylist, texts::DefaultPlaylist);
-        setPlaylistName(playerSettings.read(texts::SectionMelodrop, texts::KeyPlaylist));
-        playerSettings.close();
-    }
+    readPlayerSettings();
 
     setLabel(ui->Label2, PlayerLabelText(PlayerDrive));
     LibraryPath = labelText(ui->Label3);
+}
+
+void TForm1::readPlayerSettings()
+{
+    if (!NamesPlayer(PlayerDrive))
+        return;
+    SettingsFile playerSettings(PlayerDrive + texts::PlayerSettingsSuffix);
+    setPlaylistName(playerSettings.read(texts::SectionMelodrop, texts::KeyPlaylist));
+    setLabel(ui->Label5, playerSettings.read(texts::SectionMelodrop, texts::KeySubDirectory));
+    if (m_playlistName.empty())
+        playerSettings.write(texts::SectionMelodrop, texts::KeyPlaylist, texts::DefaultPlaylist);
+    setPlaylistName(playerSettings.read(texts::SectionMelodrop, texts::KeyPlaylist));
+    playerSettings.close();
+}
+
+// The kernel marks the mount table as changed for poll (an exceptional
+// condition) whenever a volume is mounted or unmounted; a table that is a
+// plain file never shows one, and MountTableChanged is then only called
+// directly.
+void TForm1::watchMountTable()
+{
+    m_mountTable = ::open(mountTablePath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_mountTable < 0)
+        return;
+    m_mountWatch = new QSocketNotifier(m_mountTable, QSocketNotifier::Exception, this);
+    m_mountWatch->setObjectName(QStringLiteral("MountWatch"));
+    connectGuarded(m_mountWatch, &QSocketNotifier::activated, this, &TForm1::MountTableChanged);
+}
+
+void TForm1::MountTableChanged()
+{
+    if (NamesPlayer(PlayerDrive) && DriveIsThere(PlayerDrive))
+        return;
+    lookForPlayerAgain();
+}
+
+// The scan and the reading of the player settings file as at start-up; a
+// player that is gone and not found again shows as "NOTFOUND".
+void TForm1::lookForPlayerAgain()
+{
+    FindPlayer();
+    setLabel(ui->Label2, PlayerLabelText(PlayerDrive));
+    readPlayerSettings();
 }
 
 void TForm1::Button3Click()
@@ -293,7 +367,7 @@ void TForm1::Button2Click()
     // The box shows the current letter: OK without typing, like a cancel, changes nothing.
     const QString current = NamesPlayer(PlayerDrive) ? fromAnsi(PlayerDrive.substr(0, 1)) : QString();
     const std::optional<QString> answer =
-        Prompts::askInput(this, fromAnsi(texts::DrivePromptCaption), fromAnsi(texts::DrivePrompt), current);
+        Prompts::askInput(this, fromAnsi(texts::DrivePromptCaption), DrivePromptText(), current);
     if (!answer || *answer == current)
         return;
     const std::optional<std::string> drive = DriveFromAnswer(toAnsi(*answer));

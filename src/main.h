@@ -1,13 +1,15 @@
 #pragma once
 // TForm1, the main window. Its labels are the tool's working state:
 //
-//   Label2   "MP3Player an " + PlayerDrive       set by FormCreate, Button2Click
-//            ("Kein MP3-Player gefunden" for NOTFOUND)
+//   Label2   "MP3Player an " + PlayerDrive       set by FormCreate, Button2Click, and by
+//            ("Kein MP3-Player gefunden" for     MountTableChanged and Button1Click when
+//            NOTFOUND)                           they look for the player again
 //   Label3   library file path (fixed 385 px)    set by FormCreate, Button3Click; read by Button1Click
-//   Label4   playlist name as a person reads it  set with the name by FormCreate, Form2's "Auswählen";
-//            (the name itself, raw bytes of the   the name is read by FormClose, Button2Click,
-//            library, is playlistName())          Button1Click
-//   Label5   sub-directory on the player         set by FormCreate, Button5Click; read by Button1Click
+//   Label4   playlist name as a person reads it  set with the name by FormCreate (and a player found
+//            (the name itself, raw bytes of the   again), Form2's "Auswählen"; the name is read by
+//            library, is playlistName())          FormClose, Button2Click, Button1Click
+//   Label5   sub-directory on the player         set by FormCreate (and a player found again),
+//                                                Button5Click; read by Button1Click
 //            (empty, or ending with '\')
 //
 //   Timer1   200 ms, always on: the arrow animation of the caption (Timer1Timer)
@@ -16,6 +18,9 @@
 //
 // Button1 and UpDown1 lie above every other control (last in main.ui), so that
 // they stay in view as compact mode moves them over the group boxes.
+//
+// MountWatch: the watch on the mount table; a volume mounted or unmounted
+// runs MountTableChanged, which looks for the player again when it is gone.
 //
 // Input flows from the buttons, UpDown1 and the timers into the handlers
 // below, always through guarded(), which shows any error in the error box.
@@ -36,6 +41,7 @@ class Form1;
 class OpenDialog;
 class QCloseEvent;
 class QLabel;
+class QSocketNotifier;
 
 class TForm1 : public QWidget
 {
@@ -57,6 +63,9 @@ public:
     void UpDown1Click(UpDown::Arrow arrow);
     void Timer3Timer();
     void FormClose();
+    // A volume was mounted or unmounted: looks for the player again when the
+    // one shown is gone or none was found.
+    void MountTableChanged();
 
     // The chosen playlist's name as the library file holds it (raw bytes):
     // what is stored on the player and what Sync looks for. Label4 shows it
@@ -75,6 +84,9 @@ private:
     bool lastStepFollowed();
     void endAnimation(VclTimer *timer, bool showLabel1);
     bool stepSize(int dx, int dy);
+    void readPlayerSettings();
+    void watchMountTable();
+    void lookForPlayerAgain();
 
     std::unique_ptr<Ui::Form1> ui;
     std::string m_playlistName;
@@ -82,6 +94,9 @@ private:
     VclTimer *Timer1;
     VclTimer *Timer2;
     VclTimer *Timer3;
+    // The mount table, open for the watch on it; -1 when it cannot be read.
+    int m_mountTable = -1;
+    QSocketNotifier *m_mountWatch = nullptr;
 
     // NormalHeight/NormalWidth were taken before the window system told the
     // frame: it is added once it is known.

@@ -1,6 +1,6 @@
 #pragma once
 // Every German text of the tool, byte-exact in Windows-1252.
-// "\xE4" ä, "\xF6" ö, "\xFC" ü, "\x84" „, "\x93" “, "\x85" …
+// "\xE4" ä, "\xF6" ö, "\xFC" ü, "\xDF" ß, "\x84" „, "\x93" “, "\x85" …
 #include <string>
 
 namespace texts {

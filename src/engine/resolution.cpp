@@ -3,12 +3,19 @@
 #include "iTunesPlugs.h"
 
 #include "engine/libraryreader.h"
+#include "engine/musicfolder.h"
 #include "engine/tracktable.h"
 #include "platform/errorcodes.h"
 #include "platform/errors.h"
 #include "texts.h"
 
 using namespace engine;
+
+namespace {
+
+const Marker kMusicFolderKey("<key>Music Folder</key>");
+
+} // namespace
 
 void ListPlaylists(const std::string &libraryPath, PlaylistList &list)
 {
@@ -69,6 +76,9 @@ std::vector<PlaylistEntry> ResolvePlaylist(const std::string &libraryPath, const
         raiseInOutError(wincode::PathNotFound);
     LibraryReader reader(libraryPath);
 
+    MusicFolder musicFolder;
+    if (reader.seekWithin(kMusicFolderKey, kTracksMarker))
+        musicFolder = MusicFolder(reader.line(), libraryPath);
     if (!reader.seek(kTracksMarker)) {
         reader.close();
         throw ESyncError(texts::format(texts::NotALibrary, libraryPath));
@@ -104,7 +114,9 @@ std::vector<PlaylistEntry> ResolvePlaylist(const std::string &libraryPath, const
                 break;
             PlaylistEntry entry;
             entry.trackId = toTrackId(kItemLine.valueOf(reader.line()));
-            entry.path = ReplaceAll(DecodeLocation(std::string(tracks.find(entry.trackId))), "/", "\\");
+            entry.path = ReplaceAll(DecodeLocation(std::string(tracks.find(entry.trackId)), entry.outsideCp1252),
+                                    "/", "\\");
+            entry.path = musicFolder.relocate(entry.path);
             entries.push_back(std::move(entry));
             reader.next();
             reader.next();

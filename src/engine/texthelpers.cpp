@@ -3,84 +3,7 @@
 #include "iTunesPlugs.h"
 
 #include "platform/convert.h"
-
-#include <array>
-#include <string_view>
-
-namespace {
-
-// The escapes of the accented letters and signs iTunes writes as UTF-8, and the
-// Windows-1252 character of each, in step: the n-th item of one text belongs to
-// the n-th of the other. Every item ends with a comma.
-constexpr std::string_view kEscapeTexts = "%C3%A4,%C3%84,%C3%B6,%C3%96,%C3%BC,%C3%9C,%C3%A1,%C3%81,%C3%A9,%C3%89,"
-                                          "%C3%AD,%C3%8D,%C3%B3,%C3%93,%C3%BA,%C3%9A,%C3%A0,%C3%80,%C3%A8,%C3%88,"
-                                          "%C3%AC,%C3%8C,%C3%B2,%C3%92,%C3%B9,%C3%99,%C3%A2,%C3%82,%C3%AA,%C3%8A,"
-                                          "%C3%AE,%C3%8E,%C3%B4,%C3%94,%C3%BB,%C3%9B,%C2%B0,%C2%B4,%C3%9F,";
-constexpr std::string_view kEscapeCharacters = "\xE4,\xC4,\xF6,\xD6,\xFC,\xDC,\xE1,\xC1,\xE9,\xC9,"
-                                               "\xED,\xCD,\xF3,\xD3,\xFA,\xDA,\xE0,\xC0,\xE8,\xC8,"
-                                               "\xEC,\xCC,\xF2,\xD2,\xF9,\xD9,\xE2,\xC2,\xEA,\xCA,"
-                                               "\xEE,\xCE,\xF4,\xD4,\xFB,\xDB,\xB0,\xB4,\xDF,";
-
-// The escape table as a lookup: for "%C2%xy" and "%C3%xy" (upper-case digits
-// only, as iTunes writes them) the character, or 0 when the pair is not in the
-// table. Built once by walking the two table texts in step.
-struct EscapeLookup
-{
-    std::array<std::array<char, 256>, 2> character{}; // [lead C2/C3][second byte]
-
-    EscapeLookup()
-    {
-        std::string_view escapes = kEscapeTexts;
-        std::string_view characters = kEscapeCharacters;
-        while (escapes.find(',') != std::string_view::npos) {
-            const std::string_view escape = escapes.substr(0, escapes.find(','));
-            const std::string_view ch = characters.substr(0, characters.find(','));
-            escapes.remove_prefix(escapes.find(',') + 1);
-            characters.remove_prefix(characters.find(',') + 1);
-            const int lead = escape[2] == '2' ? 0 : 1;
-            const int second = hexDigitValue(escape[4]) * 16 + hexDigitValue(escape[5]);
-            character[static_cast<std::size_t>(lead)][static_cast<std::size_t>(second)] = ch[0];
-        }
-    }
-};
-
-bool isUpperHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
-// The table pass in one scan. Replacing the 39 escapes one after the other over
-// the whole text gives the same bytes: no two escapes of the table can overlap
-// (the second byte of each is 80-BF, never a lead C2/C3), and every replacement
-// is a single character of code B0 or above, which no escape holds, so no
-// replacement forms a new occurrence with its neighbours.
-std::string replaceTableEscapes(const std::string &location)
-{
-    static const EscapeLookup lookup;
-    std::string out;
-    out.reserve(location.size());
-    const std::size_t n = location.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const char c = location[i];
-        if (c == '%' && i + 6 <= n && location[i + 1] == 'C' && (location[i + 2] == '2' || location[i + 2] == '3')
-            && location[i + 3] == '%' && isUpperHexDigit(location[i + 4]) && isUpperHexDigit(location[i + 5])) {
-            const int lead = location[i + 2] == '2' ? 0 : 1;
-            const int second = hexDigitValue(location[i + 4]) * 16 + hexDigitValue(location[i + 5]);
-            const char ch = lookup.character[static_cast<std::size_t>(lead)][static_cast<std::size_t>(second)];
-            if (ch != 0) {
-                out += ch;
-                i += 6;
-                continue;
-            }
-        }
-        out += c;
-        ++i;
-    }
-    return out;
-}
-
-} // namespace
+#include "platform/cp1252.h"
 
 std::string ReplaceAll(const std::string &text, const std::string &pattern, const std::string &replacement)
 {
@@ -113,7 +36,15 @@ std::string ReplaceAll(const std::string &text, const std::string &pattern, cons
 
 std::string DecodeLocation(const std::string &location)
 {
-    const std::string working = replaceTableEscapes(location);
+    bool outsideCp1252 = false;
+    return DecodeLocation(location, outsideCp1252);
+}
+
+// The escapes of the 39 accented letters and signs that iTunes writes as
+// UTF-8 are a part of Windows-1252: its every character is decoded in one pass.
+std::string DecodeLocation(const std::string &location, bool &outsideCp1252)
+{
+    const std::string working = decodeEscapedUtf8(location, outsideCp1252);
     std::string out;
     out.reserve(working.size());
     const std::size_t n = working.size();

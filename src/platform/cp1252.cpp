@@ -121,3 +121,63 @@ std::string utf8ToCp1252(std::string_view text)
     }
     return out;
 }
+
+namespace {
+
+int upperHexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The byte of the escape "%XY" at text[at], upper-case digits only; -1 when there is none.
+int escapedByteAt(std::string_view text, std::size_t at)
+{
+    if (at + 3 > text.size() || text[at] != '%')
+        return -1;
+    const int high = upperHexDigit(text[at + 1]);
+    const int low = upperHexDigit(text[at + 2]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+} // namespace
+
+std::string decodeEscapedUtf8(std::string_view text, bool &outsideCp1252)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const int lead = text[i] == '%' ? escapedByteAt(text, i) : -1;
+        if (lead >= 0xC2 && lead <= 0xF4) {
+            const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            char bytes[4] = {static_cast<char>(lead)};
+            std::size_t k = 1;
+            for (; k < length; ++k) {
+                const int next = escapedByteAt(text, i + 3 * k);
+                if (next < 0x80 || next > 0xBF)
+                    break;
+                bytes[k] = static_cast<char>(next);
+            }
+            char32_t cp = 0;
+            if (k == length && decodeUtf8(std::string_view(bytes, length), 0, cp) == length) {
+                const int mapped = unicodeToCp1252(cp);
+                if (mapped >= 0) {
+                    out += static_cast<char>(mapped);
+                } else {
+                    out.append(text.substr(i, 3 * length));
+                    outsideCp1252 = true;
+                }
+                i += 3 * length;
+                continue;
+            }
+        }
+        // Not the start of an escaped character: a later one may start at the next byte.
+        out += text[i];
+        ++i;
+    }
+    return out;
+}

@@ -12,3 +12,10 @@ int unicodeToCp1252(char32_t codePoint);
 std::string cp1252ToUtf8(std::string_view text);
 // Characters without a Windows-1252 byte become '?'; invalid UTF-8 bytes are taken as Windows-1252.
 std::string utf8ToCp1252(std::string_view text);
+
+// Every character written as the percent escapes of its UTF-8 bytes with
+// upper-case hexadecimal digits ("%E2%80%93", "%C3%B1") becomes its
+// Windows-1252 byte ("\x96", "\xF1"). A character that has no byte there keeps
+// its escapes, and outsideCp1252 is set; every other escape (a single byte,
+// lower-case digits, bytes that are no UTF-8) stays as it is.
+std::string decodeEscapedUtf8(std::string_view text, bool &outsideCp1252);

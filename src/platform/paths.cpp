@@ -1,8 +1,10 @@
 #include "platform/paths.h"
 
 #include "platform/cp1252.h"
+#include "platform/drives.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +65,22 @@ bool driveIsThere(const std::string &folder)
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The native folder that stands for a drive's root: its entry in drives/ when
+// it has one (there or not), else its automatic root. A letter with neither
+// gives its missing entry, through which every file operation fails.
+std::string driveBase(char letter, bool &automatic)
+{
+    std::string entry = driveFolder(letter);
+    automatic = false;
+    if (hasDriveEntry(letter))
+        return entry;
+    if (std::optional<std::string> root = automaticDriveRoot(letter)) {
+        automatic = true;
+        return std::move(*root);
+    }
+    return entry;
+}
+
 std::optional<std::string> convert(std::string_view windowsPath, bool verifyDrive)
 {
     if (windowsPath.empty())
@@ -71,7 +89,8 @@ std::optional<std::string> convert(std::string_view windowsPath, bool verifyDriv
     std::string base;
     std::string_view rest = windowsPath;
     if (hasDrive(windowsPath)) {
-        base = driveFolder(windowsPath[0]);
+        bool automatic = false;
+        base = driveBase(windowsPath[0], automatic);
         if (verifyDrive && !driveIsThere(base))
             return std::nullopt;
         rest.remove_prefix(2);
@@ -105,7 +124,7 @@ std::optional<std::string> convert(std::string_view windowsPath, bool verifyDriv
 
     std::string native = base;
     for (std::string_view part : parts) {
-        if (!native.empty())
+        if (!native.empty() && native.back() != '/')
             native += '/';
         native += cp1252ToUtf8(part);
     }
@@ -152,9 +171,10 @@ bool landsOnDrive(std::string_view windowsPath, bool followLast)
     if (!hasDrive(windowsPath))
         return true;
     const std::optional<std::string> native = convert(windowsPath, false);
-    const std::string entry = driveFolder(windowsPath[0]);
-    const std::optional<std::string> root = resolved(entry);
-    if (!native || !root || *native == entry)
+    bool automatic = false;
+    const std::string base = driveBase(windowsPath[0], automatic);
+    const std::optional<std::string> root = resolved(base);
+    if (!native || !root || *native == base)
         return true;
 
     const std::string folder = native->substr(0, native->rfind('/'));
@@ -182,4 +202,46 @@ bool isBareFileName(std::string_view name)
             return false;
     }
     return true;
+}
+
+std::optional<std::string> windowsPathOf(const std::string &nativePath)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path file = fs::weakly_canonical(fs::path(nativePath), ec);
+    if (ec || !file.is_absolute())
+        return std::nullopt;
+
+    // The drive whose root is the longest beginning of the path; of two with
+    // one root, the lower letter. Z:, the file system's root, takes what no
+    // other drive holds.
+    const MappedDrive *best = nullptr;
+    fs::path bestRelative;
+    std::size_t bestLength = 0;
+    const std::vector<MappedDrive> drives = mappedDrives();
+    for (const MappedDrive &drive : drives) {
+        const fs::path root(drive.resolvedRoot);
+        const fs::path relative = file.lexically_relative(root);
+        if (relative.empty() || *relative.begin() == "..")
+            continue;
+        const std::size_t length = drive.resolvedRoot == "/" ? 0 : drive.resolvedRoot.size();
+        if (best && length <= bestLength)
+            continue;
+        best = &drive;
+        bestRelative = relative;
+        bestLength = length;
+    }
+    if (!best)
+        return std::nullopt;
+
+    std::string result{best->letter, ':'};
+    for (const fs::path &part : bestRelative) {
+        if (part == "." || part.empty())
+            continue;
+        result += '\\';
+        result += utf8ToCp1252(part.string());
+    }
+    if (result.size() == 2)
+        result += '\\';
+    return result;
 }

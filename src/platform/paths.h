@@ -3,8 +3,9 @@
 //
 // The Windows directory is $XDG_CONFIG_HOME/melodrop, or $HOME/.config/melodrop.
 // Drive X: is the entry "x:" in its folder "drives/" (a symbolic link to the
-// drive's root, or a plain folder). A path without a drive letter is relative
-// to the working directory.
+// drive's root, or a plain folder), else a volume mounted below a media root
+// or, for Z:, the file system's root (drives.h). A path without a drive
+// letter is relative to the working directory.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,12 +13,13 @@
 // Native (UTF-8) path of the Windows directory; not created here.
 std::string windowsDirectory();
 
-// Native path of the folder that stands for a drive's root ("<windir>/drives/e:").
+// Native path of a drive letter's entry in drives/ ("<windir>/drives/e:"),
+// whether the entry is there or not.
 std::string driveFolder(char letter);
 
 // Translates a Windows path (Windows-1252, '\' or '/' separated) to a native path.
 // '.' is dropped, '..' never climbs above the drive's root. Returns nothing when
-// the path names a drive letter that has no entry (a missing path, code 3) or
+// the path names a drive letter that has no drive (a missing path, code 3) or
 // is empty.
 std::optional<std::string> toNativePath(std::string_view windowsPath);
 
@@ -38,6 +40,11 @@ std::optional<std::string> toNativePathUnverified(std::string_view windowsPath);
 // player stays on it. Paths without a drive, a drive that is not there and a
 // folder that does not exist pass: the call then fails by itself.
 bool landsOnDrive(std::string_view windowsPath, bool followLast);
+
+// The Windows path of a native path: on the drive whose root is the longest
+// beginning of it, Z: at the latest, in Windows-1252 (a character that has no
+// byte there becomes '?'). Nothing for a path on no drive (drives/ has "z:").
+std::optional<std::string> windowsPathOf(const std::string &nativePath);
 
 // True for a name without drive, '\' and '/': the profile functions look such a
 // name up in the Windows directory.

@@ -2,6 +2,7 @@
 
 #include "platform/ansi.h"
 #include "platform/cp1252.h"
+#include "platform/drives.h"
 #include "platform/paths.h"
 #include "texts.h"
 
@@ -159,12 +160,8 @@ bool Prompts::openFile(QWidget *parent, OpenDialog &dialog)
     box.setLabelText(QFileDialog::Reject, fromAnsi(texts::CancelButton));
 
     QList<QUrl> sidebar;
-    for (char letter = 'a'; letter <= 'z'; ++letter) {
-        std::error_code ec;
-        const fs::path root = driveFolder(letter);
-        if (fs::is_directory(root, ec))
-            sidebar.append(QUrl::fromLocalFile(QString::fromStdString(root.string())));
-    }
+    for (const MappedDrive &drive : mappedDrives())
+        sidebar.append(QUrl::fromLocalFile(QString::fromStdString(drive.root)));
     box.setSidebarUrls(sidebar);
 
     if (!folder.empty()) {
@@ -265,28 +262,10 @@ void Prompts::reset()
 
 std::string windowsPathFromNative(const std::string &nativePath)
 {
-    std::error_code ec;
-    const fs::path file = fs::weakly_canonical(fs::path(nativePath), ec);
-    if (!ec) {
-        for (char letter = 'a'; letter <= 'z'; ++letter) {
-            const fs::path root = fs::weakly_canonical(fs::path(driveFolder(letter)), ec);
-            if (ec || !fs::is_directory(root, ec))
-                continue;
-            const fs::path relative = file.lexically_relative(root);
-            if (relative.empty() || *relative.begin() == "..")
-                continue;
-            std::string result(1, static_cast<char>(letter - 'a' + 'A'));
-            result += ':';
-            for (const fs::path &part : relative) {
-                if (part == ".")
-                    continue;
-                result += '\\';
-                result += utf8ToCp1252(part.string());
-            }
-            return result;
-        }
-    }
-    // Not on any drive: the engine cannot reach it by a drive letter, so it
-    // keeps the native form and a later open reports the file as missing.
+    if (std::optional<std::string> windowsPath = windowsPathOf(nativePath))
+        return std::move(*windowsPath);
+    // On no drive (drives/ gives Z: to another folder): the engine cannot
+    // reach it by a drive letter, so it keeps the native form and a later
+    // open reports the file as missing.
     return utf8ToCp1252(nativePath);
 }

@@ -131,6 +131,7 @@ public:
     static void reset();
 };
 
-// The Windows path of a native path when it lies on a mapped drive ("E:\a\b"),
-// else the native path itself, in Windows-1252.
+// The Windows path of a native path on the drive whose root is the longest
+// beginning of it ("E:\a\b", Z: at the latest), else the native path itself,
+// in Windows-1252.
 std::string windowsPathFromNative(const std::string &nativePath);

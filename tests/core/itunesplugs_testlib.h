@@ -48,6 +48,7 @@ public:
 
     std::vector<Track> tracks;
     std::vector<Playlist> playlists;
+    std::optional<std::string> musicFolder; // the URL path after "file://localhost/"
 
     std::vector<std::string> lines() const
     {
@@ -58,9 +59,11 @@ public:
             "<dict>",
             "\t<key>Major Version</key><integer>1</integer>",
             "\t<key>Application Version</key><string>10.1.1</string>",
-            "\t<key>Tracks</key>",
-            "\t<dict>",
         };
+        if (musicFolder)
+            out.push_back("\t<key>Music Folder</key><string>file://localhost/" + *musicFolder + "</string>");
+        out.push_back("\t<key>Tracks</key>");
+        out.push_back("\t<dict>");
         for (const Track &t : tracks) {
             out.push_back("\t\t<key>" + t.id + "</key>");
             out.push_back("\t\t<dict>");

@@ -1,5 +1,6 @@
 // The text helpers: ReplaceAll, DecodeLocation and ExtractName.
 #include "iTunesPlugs.h"
+#include "platform/cp1252.h"
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ProducedPercentNotDecodedAgain", "%2541", "%41"},
         DecodeCase{"EscapedSlash", "%2F", "/"},
         DecodeCase{"LowerCaseEscapesMatchNoPair", "%c3%a4", "\xC3\xA4"},
-        DecodeCase{"LetterOutsideTable", "%C3%B1", "\xC3\xB1"},
+        DecodeCase{"LetterOutsideTableInWindows1252", "%C3%B1", "\xF1"},
         DecodeCase{"FourthCharacterNotSemicolon", "&#233;", "&#233;"},
         DecodeCase{"NamedReferenceUnchanged", "&amp;", "&amp;"},
         DecodeCase{"ReferenceAtVeryEnd", "abc&#38;", "abc&"},
@@ -100,8 +101,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xE4\xC4\xF6\xD6\xFC\xDC\xE1\xC1\xE9\xC9\xED\xCD\xF3\xD3\xFA\xDA"
                    "\xE0\xC0\xE8\xC8\xEC\xCC\xF2\xD2\xF9\xD9\xE2\xC2\xEA\xCA\xEE\xCE"
                    "\xF4\xD4\xFB\xDB\xB0\xB4\xDF"},
-        // Outside the table the two UTF-8 bytes stay two characters.
-        DecodeCase{"EnyeCedillaNotInTable", "%C3%B1%C3%A7%C3%AB%C3%A5%C3%B8", "\xC3\xB1\xC3\xA7\xC3\xAB\xC3\xA5\xC3\xB8"}),
+        // Beyond the table every character of Windows-1252 becomes its byte.
+        DecodeCase{"EnyeCedillaBeyondTable", "%C3%B1%C3%A7%C3%AB%C3%A5%C3%B8", "\xF1\xE7\xEB\xE5\xF8"},
+        DecodeCase{"DashEllipsisEuro", "A%20%E2%80%93%20B%E2%80%A6%E2%82%AC", "A \x96 B\x85\x80"},
+        DecodeCase{"ThreeByteThenPlainEscape", "%E2%80%9C%41%E2%80%9D", "\x93" "A\x94"},
+        // Characters outside it keep their UTF-8 bytes, one character each.
+        DecodeCase{"NoteOutsideWindows1252", "%E2%99%AA.mp3", "\xE2\x99\xAA.mp3"},
+        DecodeCase{"FourByteOutside", "%F0%9F%8E%B5", "\xF0\x9F\x8E\xB5"},
+        DecodeCase{"ControlU0080Outside", "%C2%80", "\xC2\x80"},
+        // Not UTF-8, or not in upper-case digits: byte for byte.
+        DecodeCase{"LeadWithoutContinuation", "%E2%80%41", "\xE2\x80" "A"},
+        DecodeCase{"CutShortSequence", "%E2%80", "\xE2\x80"},
+        DecodeCase{"OverlongSlash", "%C0%AF", "\xC0\xAF"},
+        DecodeCase{"EncodedSurrogate", "%ED%A0%80", "\xED\xA0\x80"},
+        DecodeCase{"LowerCaseDash", "%e2%80%93", "\xE2\x80\x93"},
+        DecodeCase{"LeadBeforeTablePair", "%E2%C3%A4", "\xE2\xE4"}),
     [](const testing::TestParamInfo<DecodeCase> &row) { return std::string(row.param.name); });
 
 struct DecodeErrorCase
@@ -160,6 +174,32 @@ std::string tablePassByReplaceAll(const std::string &location)
     return working;
 }
 
+// Every character of Windows-1252 from 80 hexadecimal up as the upper-case
+// percent escapes of its UTF-8 bytes.
+std::string escapedUtf8Of(unsigned char byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string escape;
+    for (char b : cp1252ToUtf8(std::string(1, static_cast<char>(byte)))) {
+        const auto u = static_cast<unsigned char>(b);
+        escape += '%';
+        escape += digits[u >> 4];
+        escape += digits[u & 15];
+    }
+    return escape;
+}
+
+// The table pass, then one ReplaceAll for each further character of
+// Windows-1252: the whole code page as a longer table.
+std::string codePagePassByReplaceAll(const std::string &location)
+{
+    std::string working = tablePassByReplaceAll(location);
+    for (int byte = 0x80; byte <= 0xFF; ++byte)
+        working = ReplaceAll(working, escapedUtf8Of(static_cast<unsigned char>(byte)),
+                             std::string(1, static_cast<char>(byte)));
+    return working;
+}
+
 int strictDigits(char a, char b, int base)
 {
     auto value = [base](char c) {
@@ -196,14 +236,16 @@ std::string characterScan(const std::string &w)
     return out;
 }
 
-// DecodeLocation does the table pass in one scan; over texts built from table
-// escapes, their pieces and plain escapes it must give the bytes of the pass
-// written out above.
-TEST(DecodeLocation, SameBytesAsTablePassPairByPair)
+// DecodeLocation does the pass over the code page in one scan; over texts
+// built from table escapes, other characters' escapes, their pieces and plain
+// escapes it must give the bytes of the pass written out above.
+TEST(DecodeLocation, SameBytesAsCodePagePassPairByPair)
 {
-    const std::vector<std::string> pieces = {"%C3%A4", "%C3%84", "%C3%9F", "%C2%B0", "%C2%B4", "%C3%9B", "%C3%", "%C3",
-                                             "%C2%",   "%A4",    "%20",    "%25",    "C3%A4",  "&#38;",  "a",    "/",
-                                             "%c3%a4", "%C3%B1", "%C2%A0", "%41",    "&",      "#",      ";",    "9"};
+    const std::vector<std::string> pieces = {
+        "%C3%A4", "%C3%84", "%C3%9F", "%C2%B0", "%C2%B4", "%C3%9B",    "%C3%",   "%C3",       "%C2%",
+        "%A4",    "%20",    "%25",    "C3%A4",  "&#38;",  "a",         "/",      "%c3%a4",    "%C3%B1",
+        "%C2%A0", "%41",    "&",      "#",      ";",      "9",         "%E2%80", "%E2%80%93", "%E2%80%A6",
+        "%E2",    "%80",    "%93",    "%C5%93", "%E2%99%AA", "%F0%9F%8E%B5", "%F0%9F", "%C2%81", "%CB%9C"};
     std::mt19937 random(20240611);
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::uniform_int_distribution<int> length(0, 12);
@@ -212,7 +254,7 @@ TEST(DecodeLocation, SameBytesAsTablePassPairByPair)
         std::string text;
         for (int n = length(random); n > 0; --n)
             text += pieces[pick(random)];
-        const std::string tablePassed = tablePassByReplaceAll(text);
+        const std::string tablePassed = codePagePassByReplaceAll(text);
         std::string expected;
         bool expectError = false;
         try {
@@ -228,6 +270,61 @@ TEST(DecodeLocation, SameBytesAsTablePassPairByPair)
         ++compared;
     }
     EXPECT_GT(compared, 1000);
+}
+
+// Each character of Windows-1252 from 80 hexadecimal up, as iTunes writes it,
+// decodes to its one byte; the 39 of the table among them.
+TEST(DecodeLocation, EveryWindows1252CharacterBecomesItsByte)
+{
+    const std::vector<std::pair<std::string, unsigned char>> written = {
+        {"%E2%82%AC", 0x80}, {"%E2%80%9A", 0x82}, {"%C6%92", 0x83},    {"%E2%80%9E", 0x84}, {"%E2%80%A6", 0x85},
+        {"%E2%80%A0", 0x86}, {"%E2%80%A1", 0x87}, {"%CB%86", 0x88},    {"%E2%80%B0", 0x89}, {"%C5%A0", 0x8A},
+        {"%E2%80%B9", 0x8B}, {"%C5%92", 0x8C},    {"%C5%BD", 0x8E},    {"%E2%80%98", 0x91}, {"%E2%80%99", 0x92},
+        {"%E2%80%9C", 0x93}, {"%E2%80%9D", 0x94}, {"%E2%80%A2", 0x95}, {"%E2%80%93", 0x96}, {"%E2%80%94", 0x97},
+        {"%CB%9C", 0x98},    {"%E2%84%A2", 0x99}, {"%C5%A1", 0x9A},    {"%E2%80%BA", 0x9B}, {"%C5%93", 0x9C},
+        {"%C5%BE", 0x9E},    {"%C5%B8", 0x9F},
+    };
+    for (const auto &[escape, byte] : written) {
+        EXPECT_EQ(escapedUtf8Of(byte), escape) << "the test's own escapes";
+        EXPECT_EQ(DecodeLocation("a" + escape + "b"), std::string("a") + static_cast<char>(byte) + "b") << escape;
+    }
+    for (int byte = 0xA0; byte <= 0xFF; ++byte) {
+        // U+00A0 to U+00FF: C2 or C3, then 80 to BF.
+        const char *digits = "0123456789ABCDEF";
+        const std::string escape = std::string(byte < 0xC0 ? "%C2%" : "%C3%") + digits[((byte & 0x3F) | 0x80) >> 4]
+                                   + digits[byte & 0x0F];
+        bool outside = false;
+        EXPECT_EQ(DecodeLocation(escape, outside), std::string(1, static_cast<char>(byte))) << escape;
+        EXPECT_FALSE(outside) << escape;
+    }
+}
+
+TEST(DecodeLocation, TellsWhenACharacterIsOutsideWindows1252)
+{
+    struct Case
+    {
+        std::string location;
+        bool outside;
+    };
+    for (const Case &c : {
+             Case{"C:/Musik/K%C3%A4se.mp3", false},
+             Case{"C:/Musik/A%20%E2%80%93%20B.mp3", false},
+             Case{"C:/Musik/%E2%99%AA.mp3", true},        // a note
+             Case{"C:/Musik/%D0%96.mp3", true},           // Cyrillic Zhe
+             Case{"C:/Musik/%F0%9F%8E%B5.mp3", true},     // beyond the first plane
+             Case{"C:/Musik/%C2%80.mp3", true},           // a control Windows-1252 has no place for
+             Case{"C:/Musik/%e2%99%aa.mp3", false},       // lower-case digits: no character is read
+             Case{"C:/Musik/%E2%99.mp3", false},          // cut short: no character
+             Case{"C:/Musik/%C3%A4%E2%99%AA%C3%B6", true},
+         }) {
+        bool outside = false;
+        DecodeLocation(c.location, outside);
+        EXPECT_EQ(outside, c.outside) << c.location;
+    }
+    // Set, never cleared: one flag for a whole entry.
+    bool outside = true;
+    DecodeLocation("plain", outside);
+    EXPECT_TRUE(outside);
 }
 
 TEST(DecodeLocation, LeavesArgumentUnchanged)

@@ -4,8 +4,10 @@
 // the next run on a working player completes.
 #include "cutworld.h"
 
+#include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/faults.h"
+#include "platform/fileapi.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 
@@ -217,6 +219,35 @@ TEST_F(SmallPlayerTest, WriteProtectedPlayerStopsBeforeAnyChange)
     EXPECT_TRUE(syncSucceeded(sync()));
     EXPECT_FALSE(fs::exists(player / "Musik" / "titel-10.mp3"));
     EXPECT_EQ(TempWorld::readFile(player / ".index.dat"), indexOfAll());
+}
+
+// A stick plugged in: a tmpfs mounted below a media root is a drive without
+// any entry in drives/, takes the player index, and goes when it is unmounted.
+TEST(MountedVolume, TmpfsBelowAMediaRootIsADriveAndThePlayer)
+{
+    if (!enterPrivateMounts())
+        GTEST_SKIP() << "mounting a volume needs root (a private mount namespace): " << std::strerror(errno);
+    TempWorld world;
+    setMountTableForTesting("/proc/self/mountinfo", {world.mediaRoot().string()});
+    const fs::path pc = world.mapDrive('C');
+    const fs::path stick = world.mediaRoot() / "MY STICK";
+    fs::create_directories(stick);
+    ASSERT_EQ(toNativePath("D:"), std::nullopt);
+    ASSERT_EQ(mount("tmpfs", stick.c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+
+    EXPECT_EQ(toNativePath("D:"), stick.string());
+    TempWorld::writeFile(pc / "Musik" / "a.mp3", "a");
+    testlib::LibraryText library;
+    library.tracks.push_back({"1", "C:/Musik/a.mp3"});
+    library.playlists.push_back({"Mix", std::vector<std::string>{"1"}});
+    TempWorld::writeFile(pc / "library.xml", library.text());
+    EXPECT_TRUE(syncSucceeded(SyncPlaylist("C:\\library.xml", "D:", "Mix", "")));
+    EXPECT_NE(FileAge("D:\\.index.dat"), -1) << "found as the player at the next start";
+    EXPECT_EQ(TempWorld::readFile(stick / "a.mp3"), "a");
+
+    ASSERT_EQ(umount2(stick.c_str(), 0), 0) << std::strerror(errno);
+    EXPECT_EQ(FileAge("D:\\.index.dat"), -1);
+    EXPECT_EQ(toNativePath("D:"), std::nullopt);
 }
 
 } // namespace

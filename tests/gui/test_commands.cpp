@@ -44,7 +44,7 @@ TEST_F(CommandsTest, ADriveLetterInAnyUsualFormSetsTheDrive)
         {"blanks around", "  f: ", "F:"},
         {"tab", "\tF\t", "F:"},
     };
-    world.mapDrive('F');
+    const fs::path f = world.mapDrive('F');
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         start();
@@ -57,7 +57,10 @@ TEST_F(CommandsTest, ADriveLetterInAnyUsualFormSetsTheDrive)
         EXPECT_TRUE(Prompts::boxes().empty()) << lastBoxText();
         ASSERT_EQ(Prompts::prompts().size(), 1u);
         EXPECT_EQ(Prompts::prompts()[0].caption, QStringLiteral("Melodrop"));
-        EXPECT_EQ(toAnsi(Prompts::prompts()[0].text), "Wie ist der Laufwerksbuchstabe vom Player (A-Z)");
+        // The question, then the drives there are (Z: is the file system's root, no player).
+        EXPECT_EQ(Prompts::prompts()[0].text,
+                  QStringLiteral("Wie ist der Laufwerksbuchstabe vom Player (A-Z)\n\nF: drive-f (%1)")
+                      .arg(QString::fromStdString(f.string())));
         EXPECT_EQ(profileValue("F:\\melodrop.ini", "Melodrop", "Playliste"), "");
         chooser.reset();
         form.reset();

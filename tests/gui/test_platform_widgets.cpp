@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -262,8 +264,14 @@ TEST(PromptSeam, ChosenFilesOnADriveGetTheirWindowsPath)
     // Through the link of the drive entry as well as through its target.
     EXPECT_EQ(windowsPathFromNative((world.windowsDir() / "drives" / "e:" / "iTunes" / "x.xml").string()),
               "E:\\iTunes\\x.xml");
-    EXPECT_EQ(windowsPathFromNative((world.root() / "elsewhere.xml").string()),
-              (world.root() / "elsewhere.xml").string());
+    // Anywhere else it is on Z:, the file system's root.
+    std::string elsewhere = (world.root() / "elsewhere.xml").string();
+    std::string onZ = "Z:" + elsewhere;
+    std::replace(onZ.begin(), onZ.end(), '/', '\\');
+    EXPECT_EQ(windowsPathFromNative(elsewhere), onZ);
+    // Unless drives/ gives Z: to a folder: then no drive holds it, and it keeps its native form.
+    world.mapDrive('Z');
+    EXPECT_EQ(windowsPathFromNative(elsewhere), elsewhere);
 }
 
 TEST(InputBoxWindow, ButtonsFieldAndAnswers)

@@ -90,11 +90,19 @@ TEST_F(SyncButtonTest, WhatIsMissingIsSaidBeforeAnythingRuns)
         std::function<void()> prepare; // after start-up
         std::string message;
     } rows[] = {
-        {"no player found", [] { PlayerDrive = "NOTFOUND"; }, noPlayer},
+        // Sync looks for a player that is not there first: these rows have none to find.
+        {"no player found", [this] {
+             PlayerDrive = "NOTFOUND";
+             fs::remove(world.windowsDir() / "drives" / "e:");
+         }, noPlayer},
         {"player pulled out", [this] { fs::remove(world.windowsDir() / "drives" / "e:"); }, noPlayer},
-        {"drive set to a letter without a drive", [] { PlayerDrive = "Q:"; }, noPlayer},
+        {"drive set to a letter without a drive", [this] {
+             PlayerDrive = "Q:";
+             fs::remove(world.windowsDir() / "drives" / "e:");
+         }, noPlayer},
         {"no player and no library", [this] {
              PlayerDrive = "NOTFOUND";
+             fs::remove(world.windowsDir() / "drives" / "e:");
              setLabelText(control<QLabel>("Label3"), QStringLiteral("C:\\iTunes\\fehlt.xml"));
          }, noPlayer},
         {"library missing", [this] { setLabelText(control<QLabel>("Label3"), QStringLiteral("C:\\iTunes\\fehlt.xml")); },

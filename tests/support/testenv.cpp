@@ -1,5 +1,7 @@
 #include "testenv.h"
 
+#include "platform/drives.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -24,11 +26,15 @@ TempWorld::TempWorld()
     m_oldCwd = fs::current_path();
     fs::create_directories(m_root / "cwd");
     fs::current_path(m_root / "cwd");
+    // No volume of the machine the tests run on gets a letter.
+    writeFile(mountTable(), "");
+    setMountTableForTesting(mountTable().string(), {mediaRoot().string()});
 }
 
 TempWorld::~TempWorld()
 {
     std::error_code ec;
+    resetMountTableForTesting();
     fs::current_path(m_oldCwd, ec);
     if (m_oldXdg)
         setenv("XDG_CONFIG_HOME", m_oldXdg->c_str(), 1);

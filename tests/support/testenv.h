@@ -18,6 +18,10 @@ public:
 
     std::filesystem::path root() const { return m_root; }
     std::filesystem::path windowsDir() const { return m_root / "config" / "melodrop"; }
+    // The world's mount table (empty at first) and its one media root, which
+    // does not exist until a test makes it.
+    std::filesystem::path mountTable() const { return m_root / "mountinfo"; }
+    std::filesystem::path mediaRoot() const { return m_root / "media"; }
 
     // Maps drive `letter` to a fresh folder (through a symbolic link, or as a
     // plain folder inside drives/ when asLink is false) and returns its native path.

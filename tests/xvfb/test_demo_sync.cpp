@@ -6,6 +6,7 @@
 #include "iTunesPlugs.h"
 #include "main.h"
 #include "platform/ansi.h"
+#include "platform/drives.h"
 #include "platform/prompts.h"
 #include "platform/widgets.h"
 #include "testenv.h"
@@ -336,6 +337,24 @@ TEST_F(DemoSyncTest, CompactModeKeepsSyncAndArrowsInView)
     EXPECT_EQ(TempWorld::readFile(m_demo / "config" / "melodrop" / "melodrop.ini"),
               "[iTunes]\r\nPath=C:\\Musik\\iTunes\\iTunes Music Library.xml\r\n"
               "[Melodrop]\r\nFensterModus=norma\r\n");
+}
+
+// A real player plugged in while the demo runs: the demo's other letters are
+// entries that lead nowhere, so the stick gets none, and neither does the
+// file system's root.
+TEST_F(DemoSyncTest, StickPluggedInStaysOutOfTheDemo)
+{
+    const fs::path stick = m_world->mediaRoot() / "PLAYER";
+    fs::create_directories(stick);
+    TempWorld::writeFile(stick / ".index.dat", "");
+    TempWorld::writeFile(m_world->mountTable(),
+                         "40 1 8:17 / " + stick.string() + " rw shared:1 - vfat /dev/sdb1 rw\n");
+    std::string letters;
+    for (const MappedDrive &drive : mappedDrives())
+        letters += drive.letter;
+    EXPECT_EQ(letters, "CE");
+    startProgram();
+    EXPECT_EQ(labelText("Label2"), "MP3Player an E:");
 }
 
 } // namespace
