@@ -9,6 +9,9 @@ char32_t cp1252ToUnicode(unsigned char byte);
 // -1 when the code point has no Windows-1252 byte.
 int unicodeToCp1252(char32_t codePoint);
 
+// Appends one code point in UTF-8.
+void appendUtf8(std::string &out, char32_t codePoint);
+
 std::string cp1252ToUtf8(std::string_view text);
 // Characters without a Windows-1252 byte become '?'; invalid UTF-8 bytes are taken as Windows-1252.
 std::string utf8ToCp1252(std::string_view text);
