@@ -58,3 +58,8 @@ void TForm2::Button1Click()
         setLabelText(Form1->playlistLabel(), selected.first()->text());
     close();
 }
+
+void TForm2::setChoiceEnabled(bool enabled)
+{
+    ui->Button1->setEnabled(enabled);
+}

@@ -38,6 +38,9 @@ public:
 
     PlaylistList &playlists() { return *m_playlists; }
 
+    // "Auswählen" off while a sync run uses the playlist name.
+    void setChoiceEnabled(bool enabled);
+
 private:
     std::unique_ptr<Ui::Form2> ui;
     std::unique_ptr<ListBoxPlaylists> m_playlists;

@@ -19,11 +19,18 @@
 // below, always through guarded(), which shows any error in the error box.
 // The handlers change labels, the globals and the two settings files; Sync
 // hands the labels to the engine (SyncPlaylist).
+//
+// A sync runs on a thread of its own (SyncRun). While it goes, Button1 shows
+// its progress and a click on it asks whether to cancel; the commands that
+// change the run's inputs are disabled. What the run tells and asks comes
+// back as queued signals to the sync* functions below, on the window thread.
 #include "platform/widgets.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -34,6 +41,8 @@ class Form1;
 class OpenDialog;
 class QCloseEvent;
 class QLabel;
+class SyncRun;
+struct SyncReport;
 
 class TForm1 : public QWidget
 {
@@ -59,6 +68,9 @@ public:
     // Form2 puts the chosen playlist here.
     QLabel *playlistLabel() const;
 
+    // True from Sync until the run's end has been shown.
+    bool syncRunning() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
@@ -70,6 +82,17 @@ private:
     bool animationOverruled() const;
     void endAnimation(VclTimer *timer, bool showLabel1);
     bool stepSize(int dx, int dy);
+
+    void setRunInputsEnabled(bool enabled);
+    void showSyncCaption();
+    bool askToCancel();
+    void syncReadingLibrary();
+    void syncCopying(int done, int total);
+    void syncRoomQuestion(int question, quint64 bytesNeeded, quint64 bytesFree);
+    void syncFinished();
+    void showSyncReport(const SyncReport &report);
+    void endSyncForClose();
+    void askDeferred();
 
     std::unique_ptr<Ui::Form1> ui;
     OpenDialog *OpenDialog1;
@@ -86,6 +109,24 @@ private:
     // Design positions of the two controls that travel with the corner.
     QPoint m_button1Home;
     QPoint m_upDown1Home;
+
+    // The run that goes; null when none does.
+    std::unique_ptr<SyncRun> m_syncRun;
+    int m_syncRunNumber = 0;
+    QFont m_syncFont;
+    // A question of the run's (cancel, room) is open; what the run asks or
+    // ends meanwhile waits until it is answered, so boxes never stack.
+    bool m_asking = false;
+    bool m_finishDeferred = false;
+    struct RoomQuestion
+    {
+        int question;
+        quint64 bytesNeeded;
+        quint64 bytesFree;
+    };
+    std::optional<RoomQuestion> m_roomDeferred;
+    // The window is being closed and waits for the cancelled run to end.
+    bool m_closing = false;
 };
 
 extern TForm1 *Form1;

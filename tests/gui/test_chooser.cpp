@@ -123,7 +123,7 @@ TEST_F(ChooserTest, PlaylistReadsTheOldLibraryUntilTheNextSync)
     EXPECT_EQ(items(), fixturePlaylists) << "LibraryPath still names the old file";
 
     // Sync copies Label3 into LibraryPath first; its own outcome does not matter here.
-    control<QPushButton>("Button1")->click();
+    sync();
     EXPECT_EQ(LibraryPath, "C:\\Neu\\iTunes Music Library.xml");
     form->Button4Click();
     EXPECT_EQ(items(), std::vector<std::string>{"Neue Liste"});

@@ -131,12 +131,15 @@ protected:
 
     std::string labelText(const char *name) { return toAnsi(control<QLabel>(m_form.get(), name)->text()); }
 
+    // Presses Sync and waits until the run, on its own thread, has ended and
+    // its box has been shown.
     void pressSync()
     {
         QPushButton *sync = control<QPushButton>(m_form.get(), "Button1");
         ASSERT_NE(sync, nullptr);
         ASSERT_EQ(sync->text(), QStringLiteral("Sync"));
         sync->click();
+        ASSERT_TRUE(processEventsUntil([this] { return !m_form->syncRunning(); })) << "the sync run never ended";
         QCoreApplication::processEvents();
     }
 
@@ -222,7 +225,7 @@ TEST_F(DemoSyncTest, SyncCopiesThePlayersPlaylistAndListsItInTheIndex)
     pressSync();
 
     ASSERT_EQ(Prompts::boxes().size(), 1u);
-    EXPECT_EQ(Prompts::boxes()[0].text, QStringLiteral("Abgeschlossen!"));
+    EXPECT_EQ(Prompts::boxes()[0].text, fromAnsi("Abgeschlossen!\n7 kopiert, 0 gel\xF6scht, 0 schon vorhanden."));
     EXPECT_EQ(Prompts::boxes()[0].caption, QStringLiteral("MelodropPC"));
     EXPECT_EQ(Prompts::boxes()[0].icon, Prompts::Icon::None);
 
@@ -241,7 +244,7 @@ TEST_F(DemoSyncTest, ChosenPlaylistReplacesTheFilesOfTheEarlierOne)
     ASSERT_FALSE(HasFatalFailure());
     pressSync();
     ASSERT_EQ(Prompts::boxes().size(), 1u);
-    ASSERT_EQ(Prompts::boxes()[0].text, QStringLiteral("Abgeschlossen!"));
+    ASSERT_EQ(Prompts::boxes()[0].text, fromAnsi("Abgeschlossen!\n7 kopiert, 0 gel\xF6scht, 0 schon vorhanden."));
     Prompts::reset();
 
     // "Playliste" lists the library's playlists as they stand in the file.
