@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test through CTest, then a few seconds of each fuzz target and the quick run
-# of the benchmarks.
+# test through CTest; checks the desktop files and the Debian package, built from
+# a release build of the program alone (tests/package/check.sh); then runs a few
+# seconds of each fuzz target and the quick run of the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
-melodrop_ensure_packages "${MELODROP_BUILD_PACKAGES[@]}" "${MELODROP_TEST_PACKAGES[@]}"
+melodrop_ensure_packages "${MELODROP_BUILD_PACKAGES[@]}" "${MELODROP_TEST_PACKAGES[@]}" \
+    "${MELODROP_PACKAGE_PACKAGES[@]}"
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMELODROP_SANITIZE=ON >/dev/null
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure -j2
+tests/package/check.sh build-package
 fuzz/run.sh 5
 if [ -x bench/run.sh ]; then
     bench/run.sh --quick

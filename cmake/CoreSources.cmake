@@ -17,6 +17,7 @@ set(MELODROP_CORE_SOURCES
     src/platform/textfile.cpp
     src/platform/fileapi.cpp
     src/platform/convert.cpp
+    src/platform/xmltext.cpp
     src/platform/faults.cpp
     src/platform/largepages.cpp
 )

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(decode_location str_to_int profile resolve list_playlists)
+[ ${#targets[@]} -gt 0 ] || targets=(decode_location str_to_int profile resolve list_playlists xml_text)
 
 build=${MELODROP_FUZZ_BUILD:-$(pwd)/build-fuzz}
 CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -27,3 +27,7 @@ MELODROP_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools l
 # fusefat (with fuse or fuse3) and dosfstools: the player on a FAT image; clang and its
 # runtime: the fuzz targets (libFuzzer).
 MELODROP_TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth rsync python3 fusefat dosfstools clang libclang-rt-14-dev)
+# Checks of the desktop entry and the AppStream file.
+MELODROP_TEST_PACKAGES+=(desktop-file-utils appstream)
+# The Debian package: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file.
+MELODROP_PACKAGE_PACKAGES=(dpkg-dev file)

@@ -1,7 +1,12 @@
 #pragma once
 // TForm2, the playlist chooser: Form1's "Playliste" fills ListBox1 and shows
-// the window; "Auswählen" puts the selected name into Form1's Label4.
+// the window with the current playlist selected; "Auswählen" (or a double
+// click or Enter on a name) makes the selected name Form1's playlist.
+//
+// ListBox1 shows each name as a person reads it; the item keeps the name's
+// raw bytes (PlaylistRole), which are what Form1 stores and Sync looks for.
 #include "iTunesPlugs.h"
+#include "platform/widgets.h"
 
 #include <QWidget>
 
@@ -13,7 +18,7 @@ class Form2;
 
 class QListWidget;
 
-// The list box as ListPlaylists sees it: names arrive as Windows-1252 text.
+// The list box as ListPlaylists sees it: names arrive as the library's raw bytes.
 class ListBoxPlaylists : public PlaylistList
 {
 public:
@@ -37,11 +42,23 @@ public:
     void Button1Click();
 
     PlaylistList &playlists() { return *m_playlists; }
+    // Selects the first listed playlist whose raw name is `rawName`; no
+    // selection when none is.
+    void selectPlaylist(const std::string &rawName);
 
-    // "Auswählen" off while a sync run uses the playlist name.
+    // "Auswählen" (and choosing by double click or Enter) off while a sync
+    // run uses the playlist name.
     void setChoiceEnabled(bool enabled);
 
+    // The item data role that holds a listed name's raw bytes (a QByteArray).
+    static constexpr int PlaylistRole = Qt::UserRole;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+
 private:
+    std::unique_ptr<ScreenPlacement> m_placement;
     std::unique_ptr<Ui::Form2> ui;
     std::unique_ptr<ListBoxPlaylists> m_playlists;
 };

@@ -3,9 +3,11 @@
 #include "Unit2.h"
 #include "iTunesPlugs.h"
 #include "platform/ansi.h"
+#include "platform/errors.h"
 #include "platform/fileapi.h"
 #include "platform/guard.h"
 #include "platform/inifile.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 #include "syncrun.h"
 #include "texts.h"
@@ -24,6 +26,8 @@
 #include <array>
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <utility>
 
 TForm1 *Form1 = nullptr;
@@ -38,10 +42,88 @@ namespace {
 constexpr int CompactHeight = 70;
 constexpr int CompactWidth = 118;
 constexpr int Step = 5;
+// Ticks an animation waits for the window system to follow its last step
+// before it takes the window's size as the window system's last word.
+constexpr int FollowTicks = 25;
 
 bool NamesPlayer(const std::string &drive)
 {
     return !drive.empty() && drive != texts::NotFound;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string trimmedBlanks(const std::string &text)
+{
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// The drive an answer to the drive prompt names, as "E:": a letter in either
+// case, optionally followed by ":" or ":\", blanks around allowed. Nothing
+// for any other answer.
+std::optional<std::string> DriveFromAnswer(const std::string &answer)
+{
+    const std::string text = trimmedBlanks(answer);
+    if (text.empty() || text.size() > 3)
+        return std::nullopt;
+    const char letter = text[0];
+    const bool isLetter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+    if (!isLetter)
+        return std::nullopt;
+    const std::string rest = text.substr(1);
+    if (!rest.empty() && rest != ":" && rest != ":\\" && rest != ":/")
+        return std::nullopt;
+    return std::string{static_cast<char>(letter & ~0x20), ':'};
+}
+
+// The player drive is there: named, and its root is a folder that answers.
+bool PlayerIsThere()
+{
+    if (!NamesPlayer(PlayerDrive))
+        return false;
+    const std::optional<std::string> root = toNativePath(PlayerDrive + "\\");
+    std::error_code ec;
+    return root && std::filesystem::is_directory(*root, ec);
+}
+
+// A file, not a folder, is there under the Windows path.
+bool FileIsThere(const std::string &windowsPath)
+{
+    if (windowsPath.empty())
+        return false;
+    const std::optional<std::string> native = toNativePath(windowsPath);
+    std::error_code ec;
+    return native && std::filesystem::is_regular_file(*native, ec);
+}
+
+// The commands stop with a message that says what to do before they touch
+// anything, when what they need is not there.
+void RequirePlayer()
+{
+    if (!PlayerIsThere())
+        throw ECommandRefused(texts::NoPlayer);
+}
+
+void RequireLibrary()
+{
+    if (!FileIsThere(LibraryPath))
+        throw ECommandRefused(texts::format(texts::NoLibrary, LibraryPath));
+}
+
+// What Label2 shows for a drive.
+std::string PlayerLabelText(const std::string &drive)
+{
+    if (drive == texts::NotFound)
+        return texts::NoPlayerLabel;
+    return texts::PlayerAtPrefix + drive;
 }
 
 // The last drive from D to Z whose root holds the player index; A to C are
@@ -79,7 +161,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form1
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
-    move(296, 89);
+    m_placement = std::make_unique<ScreenPlacement>(this, QPoint(296, 89));
     m_button1Home = ui->Button1->pos();
     m_upDown1Home = ui->UpDown1->pos();
 
@@ -135,9 +217,15 @@ bool TForm1::syncRunning() const
     return m_syncRun != nullptr;
 }
 
-QLabel *TForm1::playlistLabel() const
+const std::string &TForm1::playlistName() const
 {
-    return ui->Label4;
+    return m_playlistName;
+}
+
+void TForm1::setPlaylistName(const std::string &rawName)
+{
+    m_playlistName = rawName;
+    setLabelText(ui->Label4, fromLibraryText(rawName));
 }
 
 std::string TForm1::labelText(const QLabel *label) const
@@ -160,7 +248,11 @@ void TForm1::Button1Click()
     }
 
     LibraryPath = labelText(ui->Label3);
-    SyncRequest request{LibraryPath, PlayerDrive, labelText(ui->Label4), labelText(ui->Label5)};
+    RequirePlayer();
+    RequireLibrary();
+    if (m_playlistName.empty())
+        throw ECommandRefused(texts::NoPlaylistChosen);
+    SyncRequest request{LibraryPath, PlayerDrive, m_playlistName, labelText(ui->Label5)};
     SettingsFile pcSettings(texts::PcSettingsFile);
     request.playlistFile = pcSettings.read(texts::SectionMelodrop, texts::KeyPlaylistFile) != "0";
     pcSettings.close();
@@ -205,23 +297,27 @@ void TForm1::FormCreate()
 
     if (NamesPlayer(PlayerDrive)) {
         SettingsFile playerSettings(PlayerDrive + texts::PlayerSettingsSuffix);
-        setLabel(ui->Label4, playerSettings.read(texts::SectionMelodrop, texts::KeyPlaylist));
+        setPlaylistName(playerSettings.read(texts::SectionMelodrop, texts::KeyPlaylist));
         setLabel(ui->Label5, playerSettings.read(texts::SectionMelodrop, texts::KeySubDirectory));
-        if (labelText(ui->Label4).empty())
+        if (m_playlistName.empty())
             playerSettings.write(texts::SectionMelodrop, texts::KeyPlaylist, texts::DefaultPlaylist);
-        setLabel(ui->Label4, playerSettings.read(texts::SectionMelodrop, texts::KeyPlaylist));
+        setPlaylistName(playerSettings.read(texts::SectionMelodrop, texts::KeyPlaylist));
         playerSettings.close();
     }
 
-    setLabel(ui->Label2, texts::PlayerAtPrefix + PlayerDrive);
+    setLabel(ui->Label2, PlayerLabelText(PlayerDrive));
     LibraryPath = labelText(ui->Label3);
 }
 
 void TForm1::Button3Click()
 {
     OpenDialog1->setInitialPath(ui->Label3->text());
-    Prompts::openFile(this, *OpenDialog1);
+    // A cancelled dialog changes nothing.
+    if (!Prompts::openFile(this, *OpenDialog1))
+        return;
     setLabel(ui->Label3, toAnsi(OpenDialog1->fileName()));
+    // "Playliste" reads the chosen library at once, not only after the next Sync.
+    LibraryPath = labelText(ui->Label3);
 
     SettingsFile pcSettings(texts::PcSettingsFile);
     pcSettings.write(texts::SectionITunes, texts::KeyPath, labelText(ui->Label3));
@@ -230,19 +326,32 @@ void TForm1::Button3Click()
 
 void TForm1::Button2Click()
 {
-    const QString answer =
-        Prompts::inputBox(this, fromAnsi(texts::DrivePromptCaption), fromAnsi(texts::DrivePrompt), QString());
-    PlayerDrive = toAnsi(answer) + ":";
-    setLabel(ui->Label2, texts::PlayerAtPrefix + PlayerDrive);
+    // The box shows the current letter: OK without typing, like a cancel, changes nothing.
+    const QString current = NamesPlayer(PlayerDrive) ? fromAnsi(PlayerDrive.substr(0, 1)) : QString();
+    const std::optional<QString> answer =
+        Prompts::askInput(this, fromAnsi(texts::DrivePromptCaption), fromAnsi(texts::DrivePrompt), current);
+    if (!answer || *answer == current)
+        return;
+    const std::optional<std::string> drive = DriveFromAnswer(toAnsi(*answer));
+    if (!drive)
+        throw ECommandRefused(texts::format(texts::NotADriveLetter, trimmedBlanks(toAnsi(*answer))));
+    if (*drive == PlayerDrive)
+        return;
+    PlayerDrive = *drive;
+    setLabel(ui->Label2, PlayerLabelText(PlayerDrive));
 
+    // Both keys, so that the next start finds the same playlist and sub-directory.
     SettingsFile playerSettings(PlayerDrive + texts::PlayerSettingsSuffix);
-    playerSettings.write(texts::SectionMelodrop, texts::KeyPlaylist, labelText(ui->Label4));
+    playerSettings.write(texts::SectionMelodrop, texts::KeyPlaylist, m_playlistName);
+    playerSettings.write(texts::SectionMelodrop, texts::KeySubDirectory, labelText(ui->Label5));
     playerSettings.close();
 }
 
 void TForm1::Button4Click()
 {
+    RequireLibrary();
     ListPlaylists(LibraryPath, Form2->playlists());
+    Form2->selectPlaylist(m_playlistName);
     Form2->show();
     Form2->raise();
     Form2->activateWindow();
@@ -250,13 +359,17 @@ void TForm1::Button4Click()
 
 void TForm1::Button5Click()
 {
+    RequirePlayer();
     SettingsFile playerSettings(PlayerDrive + texts::PlayerSettingsSuffix);
 
-    setLabel(ui->Label5, toAnsi(Prompts::inputBox(this, fromAnsi(texts::SubDirPromptCaption),
-                                                  fromAnsi(texts::SubDirPrompt), QString())));
-    setLabel(ui->Label5, ReplaceAll(labelText(ui->Label5), "/", "\\"));
+    // The box shows the current sub-directory: OK without typing, like a cancel, changes nothing.
+    const QString current = ui->Label5->text();
+    const std::optional<QString> answer = Prompts::askInput(this, fromAnsi(texts::SubDirPromptCaption),
+                                                            fromAnsi(texts::SubDirPrompt), current);
+    if (!answer || *answer == current)
+        return;
 
-    std::string subDirectory = labelText(ui->Label5);
+    std::string subDirectory = ReplaceAll(toAnsi(*answer), "/", "\\");
     if (!subDirectory.empty()) {
         if (subDirectory.front() == '\\')
             subDirectory.erase(0, 1);
@@ -265,6 +378,8 @@ void TForm1::Button5Click()
         if (!subDirectory.empty() && subDirectory.back() != '\\')
             subDirectory += '\\';
     }
+    if (subDirectory == labelText(ui->Label5))
+        return;
     setLabel(ui->Label5, subDirectory);
 
     playerSettings.write(texts::SectionMelodrop, texts::KeySubDirectory, labelText(ui->Label5));
@@ -294,8 +409,9 @@ void TForm1::Timer1Timer()
 void TForm1::Timer2Timer()
 {
     countFrameIntoNormalSize();
-    if (animationOverruled()) {
-        endAnimation(Timer2, false);
+    if (!lastStepFollowed()) {
+        if (m_unfollowedTicks > FollowTicks)
+            endAnimation(Timer2, false);
         return;
     }
     if (outerSize(this).height() > CompactHeight) {
@@ -338,8 +454,9 @@ void TForm1::UpDown1Click(UpDown::Arrow arrow)
 void TForm1::Timer3Timer()
 {
     countFrameIntoNormalSize();
-    if (animationOverruled()) {
-        endAnimation(Timer3, true);
+    if (!lastStepFollowed()) {
+        if (m_unfollowedTicks > FollowTicks)
+            endAnimation(Timer3, true);
         return;
     }
     // A step never goes past the created size: after a shrink that the window
@@ -370,7 +487,7 @@ void TForm1::FormClose()
 {
     if (NamesPlayer(PlayerDrive)) {
         SettingsFile playerSettings(PlayerDrive + texts::PlayerSettingsSuffix);
-        playerSettings.write(texts::SectionMelodrop, texts::KeyPlaylist, labelText(ui->Label4));
+        playerSettings.write(texts::SectionMelodrop, texts::KeyPlaylist, m_playlistName);
         playerSettings.close();
     }
 }
@@ -400,6 +517,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 bool TForm1::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
+    if (m_placement)
+        m_placement->windowEvent(event);
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::Move:
@@ -429,12 +548,25 @@ void TForm1::countFrameIntoNormalSize()
     m_frameCounted = true;
 }
 
-// True when the window system has given the window another size than the
-// last step asked for, as a window manager does that holds windows with a
-// title bar at a minimum size.
-bool TForm1::animationOverruled() const
+// True when the window has the size the last animation step asked for (or no
+// step is pending). A window manager answers a resize some time later, and a
+// size it reports in between may be older than the step: the first report
+// of a window just shown, which a start in compact mode receives after its
+// first steps. So another size is asked for again and waited for; only when
+// the window system keeps it from the size for FollowTicks ticks (a window
+// manager holding windows with a title bar at a minimum size) does the
+// animation end there.
+bool TForm1::lastStepFollowed()
 {
-    return m_requestedClient.isValid() && size() != m_requestedClient;
+    if (!m_requestedClient.isValid() || size() == m_requestedClient) {
+        m_unfollowedTicks = 0;
+        return true;
+    }
+    ++m_unfollowedTicks;
+    // The fixed size is still the one asked for; only the window is asked again.
+    if (m_unfollowedTicks <= FollowTicks)
+        resize(m_requestedClient);
+    return false;
 }
 
 // Ends an animation that the window system will not follow: the timer stops
@@ -445,6 +577,9 @@ void TForm1::endAnimation(VclTimer *timer, bool showLabel1)
     timer->setEnabled(false);
     ui->Label1->setVisible(showLabel1);
     m_requestedClient = QSize();
+    m_unfollowedTicks = 0;
+    // The window keeps the size the window system gave it.
+    setFixedSize(size());
     const QSize outer = outerSize(this);
     const QPoint offset(outer.width() - NormalWidth, outer.height() - NormalHeight);
     ui->Button1->move(m_button1Home + offset);

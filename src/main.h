@@ -2,9 +2,11 @@
 // TForm1, the main window. Its labels are the tool's working state:
 //
 //   Label2   "MP3Player an " + PlayerDrive       set by FormCreate, Button2Click
+//            ("Kein MP3-Player gefunden" for NOTFOUND)
 //   Label3   library file path (fixed 385 px)    set by FormCreate, Button3Click; read by Button1Click
-//   Label4   playlist name                       set by FormCreate, Form2's "Auswählen"; read by
-//                                                FormClose, Button2Click, Button1Click
+//   Label4   playlist name as a person reads it  set with the name by FormCreate, Form2's "Auswählen";
+//            (the name itself, raw bytes of the   the name is read by FormClose, Button2Click,
+//            library, is playlistName())          Button1Click
 //   Label5   sub-directory on the player         set by FormCreate, Button5Click; read by Button1Click
 //            (empty, or ending with '\')
 //
@@ -30,8 +32,8 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Ui {
@@ -65,8 +67,11 @@ public:
     void Timer3Timer();
     void FormClose();
 
-    // Form2 puts the chosen playlist here.
-    QLabel *playlistLabel() const;
+    // The chosen playlist's name as the library file holds it (raw bytes):
+    // what is stored on the player and what Sync looks for. Label4 shows it
+    // decoded. Form2 puts the chosen playlist here.
+    const std::string &playlistName() const;
+    void setPlaylistName(const std::string &rawName);
 
     // True from Sync until the run's end has been shown.
     bool syncRunning() const;
@@ -79,7 +84,7 @@ private:
     std::string labelText(const QLabel *label) const;
     void setLabel(QLabel *label, const std::string &text);
     void countFrameIntoNormalSize();
-    bool animationOverruled() const;
+    bool lastStepFollowed();
     void endAnimation(VclTimer *timer, bool showLabel1);
     bool stepSize(int dx, int dy);
 
@@ -95,6 +100,7 @@ private:
     void askDeferred();
 
     std::unique_ptr<Ui::Form1> ui;
+    std::string m_playlistName;
     OpenDialog *OpenDialog1;
     VclTimer *Timer1;
     VclTimer *Timer2;
@@ -106,6 +112,9 @@ private:
     // The client size the last animation step asked for; empty when no
     // animation step is pending.
     QSize m_requestedClient;
+    // Ticks in a row at which the window did not have that size.
+    int m_unfollowedTicks = 0;
+    std::unique_ptr<ScreenPlacement> m_placement;
     // Design positions of the two controls that travel with the corner.
     QPoint m_button1Home;
     QPoint m_upDown1Home;

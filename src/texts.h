@@ -59,6 +59,8 @@ inline constexpr char WindowModeNormal[] = "norma";
 inline constexpr char DefaultPlaylist[] = "mp3player";
 inline constexpr char NotFound[] = "NOTFOUND";
 inline constexpr char PlayerIndexName[] = ".index.dat";
+// In the Windows directory while the program runs.
+inline constexpr char InstanceLockFile[] = "melodrop.lock";
 
 // Main window.
 inline constexpr char PlayerAtPrefix[] = "MP3Player an ";
@@ -70,6 +72,12 @@ inline constexpr char DrivePrompt[] = "Wie ist der Laufwerksbuchstabe vom Player
 inline constexpr char SubDirPromptCaption[] = "MelodropPC";
 inline constexpr char SubDirPrompt[] = "Bitte Unterverzeichnis angeben. (Nichts f\xFCr gar nichts)";
 inline constexpr char UnknownError[] = "Unbekannter Fehler";
+inline constexpr char NoPlayerLabel[] = "Kein MP3-Player gefunden";
+inline constexpr char NoPlayer[] =
+    "Kein MP3-Player gefunden. Bitte den Player anschlie\xDF""en oder mit \x84MP3Player setzen\x93 w\xE4hlen.";
+inline constexpr char NoLibrary[] = "Die iTunes-Mediathek \x84%s\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen.";
+inline constexpr char NoPlaylistChosen[] = "Keine Playliste gew\xE4hlt.";
+inline constexpr char NotADriveLetter[] = "\x84%s\x93 ist kein Laufwerksbuchstabe.";
 
 // Prompts and dialogs.
 inline constexpr char OkButton[] = "OK";

@@ -2,6 +2,8 @@
 // any step leaves the player with an index of every file the tool placed.
 #include "engine/updateplan.h"
 
+#include "platform/errorcodes.h"
+#include "platform/errors.h"
 #include "platform/fileapi.h"
 #include "platform/textfile.h"
 #include "texts.h"
@@ -21,7 +23,9 @@ public:
         ++m_report.notCopiedCount;
         if (m_report.notCopied.size() < 10)
             m_report.notCopied.push_back(line);
+        m_report.allNotCopied.push_back(line);
     }
+    SyncReport &report() { return m_report; }
     SyncReport take(int entryCount)
     {
         m_report.entryCount = entryCount;
@@ -32,11 +36,107 @@ private:
     SyncReport m_report;
 };
 
+// The warning's line for a title whose copy failed, with the reason as far as
+// it is known.
+std::string failedCopyLine(const std::string &name, const PlaylistEntry &entry, DWORD error)
+{
+    if (entry.outsideCp1252)
+        return name + texts::ReasonOutsideCp1252;
+    if (!fileSize(entry.path))
+        return name + texts::ReasonSourceMissing;
+    switch (static_cast<int>(error)) {
+    case wincode::DiskFull:
+        return name + texts::ReasonNoRoom;
+    case wincode::AccessDenied:
+        return name + texts::ReasonAccessDenied;
+    default:
+        return name;
+    }
+}
+
+bool cancelled(const SyncOptions &options)
+{
+    return options.cancel && options.cancel->load();
+}
+
+// Creates the folder and its parents below the drive's root, where missing.
+void createFolder(const UpdatePlan &plan)
+{
+    const std::string &folder = plan.copyFolder;
+    std::size_t at = plan.playerDrive.size() + 1;
+    while (at <= folder.size()) {
+        std::size_t slash = folder.find('\\', at);
+        if (slash == std::string::npos)
+            slash = folder.size();
+        const std::string part = folder.substr(0, slash);
+        if (slash > at && !isFolder(part))
+            CreateDirectoryA(part.c_str()); // a failure shows in the copies that follow
+        at = slash + 1;
+    }
+}
+
+// Writes the playlist file under a temporary name and renames it into place
+// in one step. Lists the titles on the player in playlist order.
+void writePlaylistFile(const UpdatePlan &plan, const std::vector<bool> &onPlayer)
+{
+    const std::string target = plan.folder + plan.playlistFile;
+    const std::string temporary = plan.copyFolder + (plan.copyFolder.back() == '\\' ? "" : "\\")
+                                  + ".melodrop-copy-playlist.tmp";
+    try {
+        TextFile file;
+        file.create(temporary);
+        file.writeLine(texts::PlaylistFileHeader);
+        for (std::size_t k = 0; k < plan.entries.size(); ++k) {
+            if (onPlayer[k])
+                file.writeLine(plan.entries[k].name);
+        }
+        file.close();
+    } catch (const EMelodropError &) {
+        // No room or no access for the list: the titles are what counts, and
+        // the old list, if any, stays.
+        DeleteFileA(temporary.c_str());
+        return;
+    }
+    MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
 } // namespace
 
-SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry> &entries)
+SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry> &entries,
+                        const SyncOptions &options)
 {
     ReportBuilder report;
+    SyncReport &counts = report.report();
+    const int plannedCopies = plan.copyCount();
+    counts.plannedCopies = plannedCopies;
+
+    // Room: the copies against what the player has free and what the deletes
+    // free. When they fit only after the deletes, the deletes go first; when
+    // they do not fit at all, the user is asked before anything changes.
+    bool deletesFirst = false;
+    std::uint64_t bytesFree = 0;
+    if (plan.bytesToCopy > 0
+        && GetDiskFreeSpaceExA((plan.playerDrive + "\\").c_str(), &bytesFree) && plan.bytesToCopy > bytesFree) {
+        deletesFirst = true;
+        const std::uint64_t afterDeletes = bytesFree + plan.bytesFreed;
+        if (plan.bytesToCopy > afterDeletes && options.progress
+            && !options.progress->syncWithoutRoom(plan.bytesToCopy, afterDeletes)) {
+            counts.cancelled = true;
+            return report.take(static_cast<int>(entries.size()));
+        }
+    }
+
+    auto deleteLeavers = [&] {
+        PlaylistFileGuard guard(plan);
+        for (const std::string &line : plan.deletes) {
+            if (guard.guards(line))
+                continue;
+            if (DeleteFileA((plan.folder + line).c_str()))
+                ++counts.deletedCount;
+        }
+    };
+
+    std::vector<bool> onPlayer(plan.entries.size(), false);
     {
         // Declared in this order so that on an error the player index is closed
         // first, as on the ordinary way.
@@ -51,6 +151,13 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
         } else {
             playerIndex.create(plan.playerIndexPath);
         }
+
+        // Files that leave go first when the copies need their room; the
+        // player index still lists them, so a cut here loses nothing.
+        if (deletesFirst)
+            deleteLeavers();
+        if (plannedCopies > 0 || !plan.playlistFile.empty())
+            createFolder(plan);
 
         // Copies cut off by an earlier run leave temporary files behind.
         removeCopyTemporaries(plan.copyFolder);
@@ -68,7 +175,11 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
         std::unordered_map<std::string_view, NameState> names;
         names.reserve(plan.newIndexLines.size());
 
-        for (std::size_t k = 0; k < plan.entries.size(); ++k) {
+        int copiesDone = 0;
+        int copiesTotal = plannedCopies;
+        if (options.progress)
+            options.progress->copying(0, copiesTotal);
+        for (std::size_t k = 0; k < plan.entries.size() && !counts.cancelled; ++k) {
             const PlannedEntry &planned = plan.entries[k];
             const PlaylistEntry &entry = entries[k];
             if (planned.name.empty()) {
@@ -79,28 +190,65 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
             }
             newIndex.writeLine(planned.name);
             NameState &state = names[planned.name];
-            if (planned.action == EntryAction::Copy || (state.copyFailed && planned.action != EntryAction::Copy
-                                                         && planned.reason != NotPossibleReason::SourceMissing)) {
+            const bool copyNow = planned.action == EntryAction::Copy
+                                 || (state.copyFailed && planned.reason != NotPossibleReason::SourceMissing);
+            if (copyNow) {
+                if (cancelled(options)) {
+                    counts.cancelled = true;
+                    break;
+                }
+                if (planned.action != EntryAction::Copy && options.progress)
+                    options.progress->copying(copiesDone, ++copiesTotal);
                 // The player index is written before the copy, and handed to
                 // the system: a run cut off during or after the copy still
                 // knows the file is the tool's.
                 playerIndex.writeLine(planned.name);
                 playerIndex.flush();
                 const std::string target = plan.folder + planned.name;
-                if (CopyFileA(entry.path.c_str(), target.c_str(), 1)) {
+                if (CopyFileExA(entry.path.c_str(), target.c_str(), options.cancel, COPY_FILE_FAIL_IF_EXISTS)) {
                     state.source = &entry.path;
                     state.copyFailed = false;
+                    onPlayer[k] = true;
+                    ++counts.copiedCount;
                 } else {
+                    const DWORD error = GetLastError();
+                    if (static_cast<int>(error) == wincode::RequestAborted) {
+                        counts.cancelled = true;
+                        break;
+                    }
                     state.copyFailed = true;
-                    report.add(planned.name);
+                    report.add(failedCopyLine(planned.name, entry, error));
                 }
+                if (options.progress)
+                    options.progress->copying(++copiesDone, copiesTotal);
             } else if (planned.reason == NotPossibleReason::SourceMissing) {
-                report.add(planned.name);
+                report.add(planned.name
+                           + (entry.outsideCp1252 ? texts::ReasonOutsideCp1252 : texts::ReasonSourceMissing));
             } else if (!state.source) {
                 state.source = &entry.path; // a file that was there before; this entry is the first to find it
+                onPlayer[k] = true;
+                ++counts.alreadyThereCount;
             } else if (*state.source != entry.path) {
                 report.add(texts::format(texts::SameFileNameAsOther, planned.name));
+            } else {
+                onPlayer[k] = true; // the same title once more
             }
+        }
+
+        if (counts.cancelled) {
+            // As a cut: the player index lists every file this run placed, and
+            // the next run completes. The new index is of no use.
+            playerIndex.close();
+            newIndex.close();
+            DeleteFileA(plan.newIndexPath.c_str());
+            return report.take(static_cast<int>(entries.size()));
+        }
+
+        if (!plan.playlistFile.empty()) {
+            newIndex.writeLine(plan.playlistFile);
+            playerIndex.writeLine(plan.playlistFile);
+            playerIndex.flush();
+            writePlaylistFile(plan, onPlayer);
         }
         playerIndex.close();
         newIndex.close();
@@ -114,12 +262,8 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
         playerIndex.close();
     }
 
-    PlaylistFileGuard guard(plan);
-    for (const std::string &line : plan.deletes) {
-        if (guard.guards(line))
-            continue;
-        DeleteFileA((plan.folder + line).c_str());
-    }
+    if (!deletesFirst)
+        deleteLeavers();
 
     // One step, so that a run cut off at any point leaves a player index.
     MoveFileExA(plan.newIndexPath.c_str(), plan.playerIndexPath.c_str(), MOVEFILE_REPLACE_EXISTING);
@@ -131,7 +275,9 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
 SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::string &playerDrive,
                         const std::string &subDirectory, const SyncOptions &options, const std::string &playlistName)
 {
-    const engine::UpdatePlan plan = engine::PlanUpdate(entries, playerDrive, subDirectory);
-    (void)options, (void)playlistName;
-    return engine::CarryOutPlan(plan, entries);
+    const std::string playlistFile = options.playlistFile && !playlistName.empty()
+                                         ? engine::playlistFileNameFor(playlistName)
+                                         : std::string();
+    const engine::UpdatePlan plan = engine::PlanUpdate(entries, playerDrive, subDirectory, playlistFile);
+    return engine::CarryOutPlan(plan, entries, options);
 }

@@ -54,6 +54,10 @@ struct UpdatePlan
     // name a file the playlist holds.
     std::vector<std::string> deletes;
 
+    // The playlist file written beside the titles ("Urlaub.m3u"); empty for none.
+    // It is the last line of the new index, managed like a title.
+    std::string playlistFile;
+
     std::uint64_t bytesToCopy = 0;
     std::uint64_t bytesFreed = 0; // by the deletes
 
@@ -100,10 +104,18 @@ private:
     std::optional<std::unordered_set<std::string>> m_folderNames;
 };
 
+// The file name of a playlist's file on the player: the name as the user reads
+// it (UTF-8 and character references decoded into Windows-1252), the
+// characters a Windows file name may not hold replaced by "_", and ".m3u".
+std::string playlistFileNameFor(const std::string &playlistName);
+
+// With a playlistFile, the plan also writes that file (unless a title's file
+// has the same name).
 UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::string &playerDrive,
-                      const std::string &subDirectory);
+                      const std::string &subDirectory, const std::string &playlistFile = {});
 
 // Carries the plan out for the entries it was made from.
-SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry> &entries);
+SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry> &entries,
+                        const SyncOptions &options = {});
 
 } // namespace engine

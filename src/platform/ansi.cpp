@@ -1,6 +1,7 @@
 #include "platform/ansi.h"
 
 #include "platform/cp1252.h"
+#include "platform/xmltext.h"
 
 QString fromAnsi(const std::string &text)
 {
@@ -21,4 +22,11 @@ std::string toAnsi(const QString &text)
         result += byte < 0 ? '?' : static_cast<char>(byte);
     }
     return result;
+}
+
+QString fromLibraryText(const std::string &raw)
+{
+    if (const std::optional<std::string> decoded = decodeXmlText(raw))
+        return QString::fromUtf8(decoded->data(), static_cast<qsizetype>(decoded->size()));
+    return fromAnsi(raw);
 }

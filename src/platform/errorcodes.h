@@ -17,7 +17,9 @@ inline constexpr int GeneralFailure = 31;
 inline constexpr int SharingViolation = 32;
 inline constexpr int FileExists = 80;
 inline constexpr int InvalidParameter = 87;
+inline constexpr int AlreadyExists = 183;
 inline constexpr int FileNameTooLong = 206;
+inline constexpr int RequestAborted = 1235;
 
 // The runtime's input/output codes.
 inline constexpr int ReadBeyondEnd = 100;

@@ -46,6 +46,14 @@ public:
     using EMelodropError::EMelodropError;
 };
 
+// A command that cannot run as things stand (no player, no library file, no
+// playlist, an answer that is no drive letter); the message says what to do.
+class ECommandRefused : public EMelodropError
+{
+public:
+    using EMelodropError::EMelodropError;
+};
+
 // The German message for a Windows error code ("Datei nicht gefunden", ..., "E/A-Fehler %d").
 std::string ioErrorMessage(int code);
 

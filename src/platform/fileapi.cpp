@@ -1,5 +1,8 @@
 #include "platform/fileapi.h"
 
+#include "platform/errorcodes.h"
+#include "platform/errors.h"
+
 #include "platform/cp1252.h"
 #include "platform/faults.h"
 #include "platform/paths.h"
@@ -13,6 +16,7 @@
 #include <random>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -27,8 +31,12 @@ constexpr std::size_t kTempRandomLength = 8;
 // so that a test can cut a copy off in its middle.
 #ifdef MELODROP_FAULT_POINTS
 constexpr std::size_t kCopyStep = std::size_t(1) << 16;
+constexpr std::size_t kCancellableCopyStep = kCopyStep;
 #else
 constexpr std::size_t kCopyStep = std::size_t(1) << 30;
+// A copy that may be cancelled looks at its flag every few megabytes: soon
+// enough for a slow stick, rarely enough to cost nothing.
+constexpr std::size_t kCancellableCopyStep = std::size_t(8) << 20;
 #endif
 
 bool isTempNameChar(char c)
@@ -95,13 +103,18 @@ bool renameNoReplace(const char *from, const char *to)
     return rename(from, to) == 0;
 }
 
-bool copyContents(int in, int out)
+bool copyContents(int in, int out, const std::atomic<bool> *cancel)
 {
+    const std::size_t step = cancel ? kCancellableCopyStep : kCopyStep;
     bool useCopyRange = true;
     for (;;) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            errno = ECANCELED;
+            return false;
+        }
         fileStep(FileStep::Write, nullptr);
         if (useCopyRange) {
-            ssize_t n = copy_file_range(in, nullptr, out, nullptr, kCopyStep, 0);
+            ssize_t n = copy_file_range(in, nullptr, out, nullptr, step, 0);
             if (n > 0)
                 continue;
             if (n == 0)
@@ -172,6 +185,13 @@ std::int32_t FileAge(const std::string &windowsPath)
 
 BOOL CopyFileA(const char *existingFileName, const char *newFileName, BOOL failIfExists)
 {
+    return CopyFileExA(existingFileName, newFileName, nullptr, failIfExists ? COPY_FILE_FAIL_IF_EXISTS : 0);
+}
+
+BOOL CopyFileExA(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
+                 DWORD copyFlags)
+{
+    const bool failIfExists = (copyFlags & COPY_FILE_FAIL_IF_EXISTS) != 0;
     if (!existingFileName || !newFileName) {
         errno = EINVAL;
         return 0;
@@ -220,7 +240,7 @@ BOOL CopyFileA(const char *existingFileName, const char *newFileName, BOOL failI
     if (out < 0)
         return 0;
 
-    bool ok = copyContents(in.fd, out);
+    bool ok = copyContents(in.fd, out, cancel);
     if (ok) {
         struct timespec times[2];
         times[0].tv_sec = 0;
@@ -375,4 +395,52 @@ std::optional<std::uint64_t> fileSize(const std::string &windowsPath, bool follo
     if ((followLinks ? stat(native->c_str(), &st) : lstat(native->c_str(), &st)) != 0 || S_ISDIR(st.st_mode))
         return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+DWORD GetLastError()
+{
+    if (errno == ECANCELED)
+        return static_cast<DWORD>(wincode::RequestAborted);
+    return static_cast<DWORD>(windowsCodeFromErrno(errno));
+}
+
+BOOL CreateDirectoryA(const char *pathName)
+{
+    if (!pathName) {
+        errno = EINVAL;
+        return 0;
+    }
+    std::optional<std::string> native = toNativePath(pathName);
+    if (!native) {
+        errno = ENOENT;
+        return 0;
+    }
+    if (!landsOnDrive(pathName, false)) {
+        errno = EACCES;
+        return 0;
+    }
+    fileStep(FileStep::Create, native->c_str());
+    return mkdir(native->c_str(), 0777) == 0 ? 1 : 0;
+}
+
+bool isFolder(const std::string &windowsPath)
+{
+    std::optional<std::string> native = toNativePath(windowsPath);
+    struct stat st{};
+    return native && stat(native->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+BOOL GetDiskFreeSpaceExA(const char *directoryName, std::uint64_t *freeBytesAvailableToCaller)
+{
+    std::optional<std::string> native = directoryName ? toNativePath(directoryName) : std::nullopt;
+    if (!native) {
+        errno = ENOENT;
+        return 0;
+    }
+    struct statvfs st{};
+    if (statvfs(native->c_str(), &st) != 0)
+        return 0;
+    if (freeBytesAvailableToCaller)
+        *freeBytesAvailableToCaller = static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+    return 1;
 }

@@ -2,6 +2,7 @@
 // The Windows file calls the player update relies on, with their Windows
 // contracts (BOOL results, no exceptions), on Windows paths.
 #include "wintypes.h"
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,26 @@ std::int32_t FileAge(const std::string &windowsPath);
 // Keeps the source's last-write time. With failIfExists an existing target is
 // never touched.
 BOOL CopyFileA(const char *existingFileName, const char *newFileName, BOOL failIfExists);
+
+inline constexpr DWORD COPY_FILE_FAIL_IF_EXISTS = 0x1;
+// CopyFileA with a cancel flag: when another thread sets it, the copy stops
+// between two steps, its temporary file is removed, nothing stands under the
+// new name, and the call fails with ERROR_REQUEST_ABORTED.
+BOOL CopyFileExA(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
+                 DWORD copyFlags);
+
+// The Windows code of the last failed file call of this thread.
+DWORD GetLastError();
+
+// Creates one folder; fails when its parent is missing or the name exists.
+// Like every change through a drive path, it stays on that drive.
+BOOL CreateDirectoryA(const char *pathName);
+
+// True when the path names a folder (links followed).
+bool isFolder(const std::string &windowsPath);
+
+// The bytes free for the caller on the file system that holds the folder.
+BOOL GetDiskFreeSpaceExA(const char *directoryName, std::uint64_t *freeBytesAvailableToCaller);
 
 // Deletes a file; fails for folders and missing paths.
 BOOL DeleteFileA(const char *fileName);

@@ -6,8 +6,32 @@
 #include <vector>
 
 namespace {
+
 constexpr DWORD kReadBufferSize = 2048;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
 }
+
+// The profile functions trim a value's blanks and take one matching pair of
+// enclosing quotes off when they read it. A value that would lose something
+// that way is written inside one pair of double quotes, which the read takes
+// off again; every other value is written as it is, so files written before
+// read as they always did.
+std::string protectedValue(const std::string &value)
+{
+    if (value.empty())
+        return value;
+    const bool blankAtAnEnd = isBlank(value.front()) || isBlank(value.back());
+    const bool enclosed =
+        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    if (!blankAtAnEnd && !enclosed)
+        return value;
+    return '"' + value + '"';
+}
+
+} // namespace
 
 SettingsFile::SettingsFile(std::string fileName) : m_fileName(std::move(fileName)) {}
 
@@ -27,7 +51,8 @@ std::string SettingsFile::read(const std::string &section, const std::string &ke
 
 void SettingsFile::write(const std::string &section, const std::string &key, const std::string &value)
 {
-    if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), m_fileName.c_str()))
+    const std::string written = protectedValue(value);
+    if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), written.c_str(), m_fileName.c_str()))
         throw ESettingsWriteError(m_fileName);
 }
 

@@ -13,7 +13,10 @@ public:
 
     // The value, cut to 2047 characters; empty when file, section or key is missing.
     std::string read(const std::string &section, const std::string &key) const;
-    // Raises ESettingsWriteError with the name given at opening when refused.
+    // A value with a blank at either end, or enclosed in a matching pair of
+    // quotes, is written inside double quotes, so that read() gives it back
+    // as it was. Raises ESettingsWriteError with the name given at opening
+    // when refused.
     void write(const std::string &section, const std::string &key, const std::string &value);
     // Flushes; never reports a failure.
     void close();

@@ -294,6 +294,24 @@ bool makeFolders(const std::string &folder)
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A file that Windows would refuse to open for writing: one without any write
+// permission bit (the read-only attribute; refused for root too), or one that
+// this user may not write. The replacing rename would go around both, since
+// it needs only the folder to be writable.
+bool isReadOnly(const std::string &path)
+{
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0)
+        return false; // gone meanwhile: the write creates it
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        errno = EACCES;
+        return true;
+    }
+    if (access(path.c_str(), W_OK) != 0 && errno != ENOENT)
+        return true;
+    return false;
+}
+
 // Replaces the file in one step: the new content goes into a temporary file
 // beside it, reaches the disk, and is renamed over the old name. Any failure
 // leaves the old file as it was.
@@ -598,6 +616,8 @@ BOOL WritePrivateProfileStringA(const char *section, const char *key, const char
     std::string bytes;
     LoadResult loaded = loadFile(*path, bytes);
     if (loaded == LoadResult::Failed)
+        return 0;
+    if (loaded == LoadResult::Loaded && isReadOnly(*path))
         return 0;
 
     std::optional<std::string> result;

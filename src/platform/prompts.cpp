@@ -137,25 +137,34 @@ OpenDialog::OpenDialog(QObject *parent)
 
 QString Prompts::inputBox(QWidget *parent, const QString &caption, const QString &prompt, const QString &defaultText)
 {
+    return askInput(parent, caption, prompt, defaultText).value_or(defaultText);
+}
+
+std::optional<QString> Prompts::askInput(QWidget *parent, const QString &caption, const QString &prompt,
+                                         const QString &defaultText)
+{
     Seam &s = seam();
-    s.prompts.push_back({Kind::Input, caption, prompt});
+    s.prompts.push_back({Kind::Input, caption, prompt, defaultText});
     if (!s.inputs.empty()) {
         const std::optional<QString> answer = s.inputs.front();
         s.inputs.pop_front();
-        return answer ? answer->left(255) : defaultText;
+        if (!answer)
+            return std::nullopt;
+        return answer->left(255);
     }
     if (s.unattended)
-        return defaultText;
+        return std::nullopt;
     InputBox box(parent, caption, prompt, defaultText);
-    box.exec();
-    return box.answer();
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.edit()->text();
 }
 
 bool Prompts::openFile(QWidget *parent, OpenDialog &dialog)
 {
     Seam &s = seam();
     const std::string folder = windowsFolderOf(toAnsi(dialog.initialPath()));
-    s.prompts.push_back({Kind::OpenFile, dialog.filter(), fromAnsi(folder)});
+    s.prompts.push_back({Kind::OpenFile, dialog.filter(), fromAnsi(folder), dialog.fileName()});
     if (!s.openFiles.empty()) {
         const std::optional<QString> answer = s.openFiles.front();
         s.openFiles.pop_front();

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,19 +87,25 @@ public:
 
     enum class Kind { Input, OpenFile, Question };
 
-    // What a prompt asked: the input box's caption and prompt text, for the
-    // open-file dialog its filter text and the folder (Windows path) it opened
-    // in, for a question its caption and text.
+    // What a prompt asked: the input box's caption, prompt text and default
+    // text; for the open-file dialog its filter text, the folder (Windows
+    // path) it opened in and the file name it showed; for a question its
+    // caption and text.
     struct Prompt
     {
         Kind kind = Kind::Input;
         QString caption;
         QString text;
+        QString defaultText;
     };
 
     // Returns defaultText when cancelled.
     static QString inputBox(QWidget *parent, const QString &caption, const QString &prompt,
                             const QString &defaultText);
+    // The same box; nothing when it was cancelled ("Abbrechen", Escape or
+    // closing it), so that a cancel can change nothing.
+    static std::optional<QString> askInput(QWidget *parent, const QString &caption, const QString &prompt,
+                                           const QString &defaultText);
     // True when the user confirmed a file; the dialog's file name is then
     // that file's Windows path, and is left alone otherwise.
     static bool openFile(QWidget *parent, OpenDialog &dialog);
@@ -121,8 +128,8 @@ public:
     static std::unique_ptr<QMessageBox> makeQuestion(QWidget *parent, const QString &text, bool defaultYes);
 
     // Test seam. Unattended: boxes are only recorded, and a prompt without a
-    // preset answer counts as cancelled (a question as answered "Nein"). A preset answer is used by the next
-    // prompt of its kind, attended or not.
+    // preset answer counts as cancelled (a question as answered "Nein"). A
+    // preset answer is used by the next prompt of its kind, attended or not.
     static void setUnattended(bool unattended);
     static void presetInput(const QString &answer);
     static void presetInputCancel();

@@ -1,9 +1,13 @@
 #include "platform/widgets.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QScreen>
 #include <QStyleOption>
+
+#include <algorithm>
 
 VclTimer::VclTimer(int intervalMs, bool enabled, QObject *parent) : QObject(parent)
 {
@@ -196,6 +200,57 @@ bool setOuterSize(QWidget *window, QSize outer)
 void setWindowSystemMinimumForTesting(QSize minimum)
 {
     windowSystemMinimum() = minimum;
+}
+
+QPoint placeInside(const QRect &area, QPoint wanted, QSize outer)
+{
+    const int x = std::max(area.left(), std::min(wanted.x(), area.left() + area.width() - outer.width()));
+    const int y = std::max(area.top(), std::min(wanted.y(), area.top() + area.height() - outer.height()));
+    return {x, y};
+}
+
+ScreenPlacement::ScreenPlacement(QWidget *window, QPoint designed) : m_window(window), m_designed(designed)
+{
+    place();
+}
+
+void ScreenPlacement::windowEvent(const QEvent *event)
+{
+    if (m_frameCounted || !m_window->isVisible())
+        return;
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        break;
+    default:
+        return;
+    }
+    if (outerSize(m_window) == m_window->size())
+        return;
+    m_frameCounted = true;
+    place();
+}
+
+void ScreenPlacement::place()
+{
+    QScreen *screen = QGuiApplication::screenAt(m_designed);
+    if (!screen)
+        screen = m_window->screen();
+    if (!screen)
+        return;
+    const QPoint at = placeInside(screen->availableGeometry(), m_designed, outerSize(m_window));
+    if (m_window->pos() != at)
+        m_window->move(at);
+}
+
+void bringToFront(QWidget *window)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 QFont formFont(const QString &family, int pixelSize)

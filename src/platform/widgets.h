@@ -157,6 +157,34 @@ bool setOuterSize(QWidget *window, QSize outer);
 // window systems impose on windows with a title bar. Empty: none.
 void setWindowSystemMinimumForTesting(QSize minimum);
 
+// The top left corner nearest to `wanted` at which a window of outer size
+// `outer` lies wholly inside `area`. A window larger than the area keeps its
+// top left corner inside it, so that its title bar stays in reach.
+QPoint placeInside(const QRect &area, QPoint wanted, QSize outer);
+
+// Puts a window at its designed position, or only as far from it as needed
+// to have the whole window inside the available area of the screen there (a
+// small screen, or a large scale factor, would leave parts of it off the
+// screen). The frame's size is known once the window system shows the
+// window; the window is placed again then, once, from the window's event().
+class ScreenPlacement
+{
+public:
+    ScreenPlacement(QWidget *window, QPoint designed);
+    void windowEvent(const QEvent *event);
+
+private:
+    void place();
+
+    QWidget *m_window;
+    QPoint m_designed;
+    bool m_frameCounted = false;
+};
+
+// Shows a window in front of the others and gives it the focus, also when
+// it was minimised.
+void bringToFront(QWidget *window);
+
 // A font of the given family and pixel height. "MS Sans Serif" is rarely
 // installed; it then falls back to a narrow sans serif of the same metrics
 // class (Arial-like), not to the system's wide default, so captions fit the

@@ -35,6 +35,47 @@ TEST_F(SettingsFileTest, ReadsAndWritesThroughProfileFunctions)
     EXPECT_EQ(TempWorld::readFile(drive / "melodrop.ini"), "[Melodrop]\r\nPlayliste=\r\n");
 }
 
+// The profile functions trim blanks and take one pair of enclosing quotes
+// off on the way back; such values are written inside double quotes.
+TEST_F(SettingsFileTest, ValuesComeBackAsTheyWereWritten)
+{
+    struct Row
+    {
+        const char *name;
+        std::string value;
+        std::string line; // as it stands in the file
+    } rows[] = {
+        {"plain", "Rock &#38; Pop", "Rock &#38; Pop"},
+        {"trailing blank", "Alternative &#38; Rock 90's - 2010's ", "\"Alternative &#38; Rock 90's - 2010's \""},
+        {"leading blank", " Musik\\", "\" Musik\\\""},
+        {"tab at the end", "Mix\t", "\"Mix\t\""},
+        {"only blanks", "   ", "\"   \""},
+        {"enclosed in double quotes", "\"Best of\"", "\"\"Best of\"\""},
+        {"enclosed in single quotes", "'Best of'", "\"'Best of'\""},
+        {"quote at one end only", "\"Best of", "\"Best of"},
+        {"mixed quotes", "'Best of\"", "'Best of\""},
+        {"quotes inside", "Das \"Beste\" von", "Das \"Beste\" von"},
+        {"single quote character", "\"", "\""},
+        {"empty", "", ""},
+    };
+    SettingsFile file("E:\\melodrop.ini");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        file.write("Melodrop", "Playliste", row.value);
+        EXPECT_EQ(file.read("Melodrop", "Playliste"), row.value);
+        EXPECT_EQ(TempWorld::readFile(drive / "melodrop.ini"), "[Melodrop]\r\nPlayliste=" + row.line + "\r\n");
+    }
+}
+
+// Files written before: a value in quotes there still loses them.
+TEST_F(SettingsFileTest, OlderFilesReadAsBefore)
+{
+    TempWorld::writeFile(drive / "melodrop.ini", "[Melodrop]\r\nPlayliste=\"Mix\"\r\nPATHTO=  Musik\\  \r\n");
+    SettingsFile file("E:\\melodrop.ini");
+    EXPECT_EQ(file.read("Melodrop", "Playliste"), "Mix");
+    EXPECT_EQ(file.read("Melodrop", "PATHTO"), "Musik\\");
+}
+
 TEST_F(SettingsFileTest, LongValueIsCutTo2047Characters)
 {
     SettingsFile file("E:\\melodrop.ini");

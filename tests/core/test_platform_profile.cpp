@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -341,6 +342,52 @@ TEST_F(ProfileFiles, RefusedWriteLeavesFileAsItWas)
         fs::permissions(folder, fs::perms::owner_all);
     }
     EXPECT_EQ(TempWorld::snapshot(folder), "f x.ini 12 [s]\\r\\nk=alt\\r\\n\n");
+}
+
+// A file without any write permission bit stands for the read-only
+// attribute: every change is refused, for root too, and the file is never
+// replaced behind its mode by the rename into place. Also through a link.
+TEST_F(ProfileFiles, AReadOnlyFileIsRefusedAndNeverReplaced)
+{
+    const fs::path file = drive / "ro.ini";
+    TempWorld::writeFile(file, "[s]\r\nk=alt\r\n");
+    fs::create_symlink(file, drive / "ro-link.ini");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto mode = fs::status(file).permissions();
+    struct stat before{};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+    struct Row
+    {
+        const char *name;
+        const char *section;
+        const char *key;
+        const char *value;
+        const char *fileName;
+    } rows[] = {
+        {"changed value", "s", "k", "neu", "E:\\ro.ini"},
+        {"same value", "s", "k", "alt", "E:\\ro.ini"},
+        {"new key", "s", "k2", "neu", "E:\\ro.ini"},
+        {"new section", "t", "k", "neu", "E:\\ro.ini"},
+        {"delete key", "s", "k", nullptr, "E:\\ro.ini"},
+        {"through a link", "s", "k", "neu", "E:\\ro-link.ini"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        errno = 0;
+        EXPECT_EQ(WritePrivateProfileStringA(row.section, row.key, row.value, row.fileName), 0);
+        EXPECT_EQ(errno, EACCES);
+    }
+    EXPECT_EQ(TempWorld::readFile(file), "[s]\r\nk=alt\r\n");
+    struct stat after{};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(fs::status(file).permissions(), mode);
+    EXPECT_EQ(read("s", "k", "", "E:\\ro.ini"), "alt") << "reads still work";
+
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_NE(WritePrivateProfileStringA("s", "k", "neu", "E:\\ro.ini"), 0);
+    EXPECT_EQ(TempWorld::readFile(file), "[s]\r\nk=neu\r\n");
 }
 
 TEST_F(ProfileFiles, WriteKeepsFileModeAndLink)

@@ -121,7 +121,8 @@ const std::vector<std::string> kSubDirectories = {"Musik\\", "Andere\\", "Fehlt\
 // What the player and the PC hold, and the player update as a run does it:
 // write each entry's name to the new index; when no file is at the name's
 // target, append the name to the player index and copy (which fails without
-// the source or the folder, and never replaces); then read the player index
+// the source, and never replaces; a missing folder is made first when the
+// run has a copy to make); then read the player index
 // and delete at the target of every line that no entry names or whose file is
 // missing; the new index becomes the player index.
 struct Model
@@ -145,7 +146,17 @@ struct Model
     int sync()
     {
         const std::string f = folder();
-        const bool there = folderThere(f);
+        bool there = folderThere(f);
+        // A missing sub-directory is made when the run has a copy to make.
+        if (!there) {
+            for (int id : playlist) {
+                if (pc.count(trackOf(id).path()) != 0) {
+                    folders.insert(f);
+                    there = true;
+                    break;
+                }
+            }
+        }
         std::map<std::string, std::string> *files = there ? &player[f] : nullptr;
         std::vector<std::string> newIndex;
         std::vector<std::string> lines = index.value_or(std::vector<std::string>{});
@@ -408,9 +419,12 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"ChangedSubDirectory",
                {"add 8", "add 42", "sync", "sub Andere\\", "remove 0", "sync", "sub Musik\\", "sync"},
                {0, 0, 0}},
-        Script{"SubDirectoryNotOnPlayer",
-               {"add 8", "add 42", "sub Fehlt\\", "sync", "sync", "mkdir", "sync", "remove 1", "sync"},
-               {2, 2, 0, 0}},
+        Script{"SubDirectoryMadeWhenMissing",
+               {"add 8", "add 42", "sub Fehlt\\", "sync", "sync", "remove 1", "sync"},
+               {0, 0, 0}},
+        Script{"SubDirectoryNotMadeWithoutACopy",
+               {"add 100000", "sub Fehlt\\", "sync", "mkdir", "back 100000", "sync"},
+               {1, 0}},
         Script{"RootAsSubDirectory", {"sub", "put notiz.txt", "add 8", "add 3", "sync", "remove 0", "sync"}, {0, 0}},
         Script{"NameDifferingInCaseIsAnotherName",
                {"put 01 LIED.MP3", "add 3", "add 250", "sync", "remove 0", "sync", "remove 0", "sync"},

@@ -19,7 +19,7 @@ TEST_F(SyncRunTest, FirstSyncToEmptyPlayer)
     const SyncReport report = sync("Urlaub");
     EXPECT_TRUE(syncSucceeded(report));
     EXPECT_EQ(report.entryCount, 2);
-    EXPECT_EQ(syncReportText(report), "Abgeschlossen!");
+    EXPECT_EQ(syncReportText(report), "Abgeschlossen!\n2 kopiert, 0 gel\xF6scht, 0 schon vorhanden.");
     EXPECT_EQ(w.snapshot(), playerAfterUrlaub().str());
 }
 
@@ -82,23 +82,32 @@ TEST_F(SyncRunTest, TwoEntriesWithOneFileName)
     EXPECT_FALSE(syncSucceeded(report));
     EXPECT_EQ(report.entryCount, 3);
     EXPECT_EQ(report.notCopiedCount, 1);
-    EXPECT_EQ(syncReportText(report), "Abgeschlossen, aber 1 von 3 Titeln wurden nicht kopiert:\n" + kKaese +
+    EXPECT_EQ(syncReportText(report), "Abgeschlossen, aber 1 von 3 Titeln wurde nicht kopiert:\n" + kKaese +
                                           " (gleicher Dateiname wie ein anderer Titel)");
     // The next run sees the same clash.
     EXPECT_EQ(sync("Doppelt").notCopied, report.notCopied);
 }
 
-TEST_F(SyncRunTest, SubDirectoryThatDoesNotExist)
+TEST_F(SyncRunTest, SubDirectoryThatDoesNotExistIsMadeWithItsParents)
 {
-    const SyncReport report = sync("Urlaub", "Fehlt\\");
-    EXPECT_FALSE(syncSucceeded(report));
-    EXPECT_EQ(report.notCopied, (std::vector<std::string>{kKaese, kStrasse}));
-    EXPECT_EQ(syncReportText(report), "Abgeschlossen, aber 2 von 2 Titeln wurden nicht kopiert:\n" + kKaese + "\n" + kStrasse);
-    // The player index lists every name; the next run, with the folder there, copies them.
-    EXPECT_EQ(w.snapshot(), Tree().file(".index.dat", indexOf({kKaese, kStrasse})).dir("Musik").str());
-    fs::create_directory(w.player / "Fehlt");
-    EXPECT_TRUE(syncSucceeded(sync("Urlaub", "Fehlt\\")));
-    EXPECT_EQ(TempWorld::readFile(w.player / "Fehlt" / kStrasseDisk), "strasse");
+    const SyncReport report = sync("Urlaub", "Fehlt\\Tief\\");
+    EXPECT_TRUE(syncSucceeded(report));
+    EXPECT_EQ(w.snapshot(), Tree()
+                                .file(".index.dat", indexOf({kKaese, kStrasse}))
+                                .dir("Fehlt")
+                                .dir("Fehlt/Tief")
+                                .file("Fehlt/Tief/" + kKaeseDisk, "kaese-eins")
+                                .file("Fehlt/Tief/" + kStrasseDisk, "strasse")
+                                .dir("Musik")
+                                .str());
+    // Without a copy to make, no folder is made.
+    EXPECT_TRUE(syncSucceeded(sync("Leere Liste", "Woanders\\")));
+    EXPECT_FALSE(fs::exists(w.player / "Woanders"));
+    // A folder that cannot be made (a file stands in its place): the copies fail and say so.
+    TempWorld::writeFile(w.player / "Datei", "x");
+    const SyncReport blocked = sync("urlaub", "Datei\\");
+    EXPECT_EQ(blocked.notCopiedCount, 1);
+    EXPECT_EQ(TempWorld::readFile(w.player / "Datei"), "x");
 }
 
 TEST_F(SyncRunTest, EmptySubDirectoryPutsFilesIntoRoot)

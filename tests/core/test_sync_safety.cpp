@@ -59,7 +59,7 @@ TEST_F(SyncSafetyTest, EntriesWithoutFileNameAreNeitherCopiedNorIndexed)
                                 .file("Musik/" + kCafeDisk, "cafe")
                                 .file("Musik/" + kStille, "stille")
                                 .str());
-    EXPECT_EQ(syncReportText(report), "Abgeschlossen, aber 1 von 3 Titeln wurden nicht kopiert:\nTitel-ID 103 ohne Speicherort");
+    EXPECT_EQ(syncReportText(report), "Abgeschlossen, aber 1 von 3 Titeln wurde nicht kopiert:\nTitel-ID 103 ohne Speicherort");
 
     // A path that ends with a backslash names no file either; it is listed by its path.
     const SyncReport direct = UpdatePlayer({{9, "C:\\Musik\\"}, {7, kStillePath}}, "E:", "Musik\\");
@@ -72,7 +72,7 @@ TEST_F(SyncSafetyTest, FailedCopyIsReportedAndTriedAgain)
     fs::rename(w.pc / "Musik" / "Album Eins" / kStrasseDisk, w.pc / "weg.mp3");
     const SyncReport report = sync("Urlaub");
     EXPECT_FALSE(syncSucceeded(report));
-    EXPECT_EQ(syncReportText(report), "Abgeschlossen, aber 1 von 2 Titeln wurden nicht kopiert:\n" + kStrasse);
+    EXPECT_EQ(syncReportText(report), "Abgeschlossen, aber 1 von 2 Titeln wurde nicht kopiert:\n" + kStrasse + " (Quelle fehlt)");
     // The name stays in the player index, so the next run tries again.
     EXPECT_EQ(w.snapshot(), Tree()
                                 .file(".index.dat", indexOf({kKaese, kStrasse}))
@@ -88,17 +88,22 @@ TEST_F(SyncSafetyTest, ReportListsTenTitlesThenEllipsis)
 {
     std::vector<PlaylistEntry> entries;
     for (int i = 1; i <= 11; ++i)
-        entries.push_back({i, "C:\\Nirgends\\fehlt" + std::to_string(i) + ".mp3"});
+        entries.push_back({i, "C:\\Nirgends\\fehlt" + std::to_string(i) + ".mp3", false});
     entries.insert(entries.begin() + 3, PlaylistEntry{77, "", false});
-    entries.push_back({7, kStillePath});
+    entries.push_back({7, kStillePath, false});
     const SyncReport report = UpdatePlayer(entries, "E:", "Musik\\");
     EXPECT_EQ(report.entryCount, 13);
     EXPECT_EQ(report.notCopiedCount, 12);
     ASSERT_EQ(report.notCopied.size(), 10u);
     EXPECT_EQ(report.notCopied[3], "Titel-ID 77 ohne Speicherort");
     // The empty entry stands fourth; after it the names up to the ninth.
-    const std::string expected = "Abgeschlossen, aber 12 von 13 Titeln wurden nicht kopiert:\nfehlt1.mp3\nfehlt2.mp3\nfehlt3.mp3\n"
-               "Titel-ID 77 ohne Speicherort\nfehlt4.mp3\nfehlt5.mp3\nfehlt6.mp3\nfehlt7.mp3\nfehlt8.mp3\nfehlt9.mp3\n\x85";
+    const std::string m = " (Quelle fehlt)\n";
+    const std::string expected = "Abgeschlossen, aber 12 von 13 Titeln wurden nicht kopiert:\nfehlt1.mp3" + m + "fehlt2.mp3" + m
+                                 + "fehlt3.mp3" + m + "Titel-ID 77 ohne Speicherort\nfehlt4.mp3" + m + "fehlt5.mp3" + m
+                                 + "fehlt6.mp3" + m + "fehlt7.mp3" + m + "fehlt8.mp3" + m + "fehlt9.mp3" + m + "\x85";
+    // The details list every line.
+    EXPECT_EQ(report.allNotCopied.size(), 12u);
+    EXPECT_EQ(syncReportDetails(report).substr(syncReportDetails(report).rfind('\n') + 1), "fehlt11.mp3 (Quelle fehlt)");
     EXPECT_EQ(syncReportText(report), expected);
     EXPECT_TRUE(fs::exists(w.player / "Musik" / kStille));
 
@@ -223,7 +228,7 @@ TEST_F(SyncSafetyTest, ManyEntries)
     std::vector<std::string> names;
     for (int i = 0; i < 10020; ++i) {
         names.push_back("t" + std::to_string(i) + ".mp3");
-        entries.push_back({i, "C:\\Viele\\" + names.back()});
+        entries.push_back({i, "C:\\Viele\\" + names.back(), false});
     }
     for (int i = 10000; i < 10020; ++i)
         TempWorld::writeFile(w.pc / "Viele" / names[static_cast<std::size_t>(i)], "viel");

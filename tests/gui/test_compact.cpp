@@ -3,6 +3,8 @@
 // a thin frame, known only once it is shown, as a window manager does.
 #include "formtest.h"
 
+#include <QWindow>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,6 +43,22 @@ protected:
     std::string storedMode() const { return profileValue("melodrop.ini", "Melodrop", "FensterModus"); }
 
     QSize created;
+
+    // The window system gives the window this client size, as a window
+    // manager's late answer does, past the window's own fixed size.
+    void report(QSize client)
+    {
+        // The test steps the animation itself: no tick of the real timers
+        // while the report is delivered.
+        const bool shrinking = timer("Timer2")->isEnabled();
+        const bool restoring = timer("Timer3")->isEnabled();
+        timer("Timer2")->setEnabled(false);
+        timer("Timer3")->setEnabled(false);
+        form->windowHandle()->resize(client);
+        QCoreApplication::processEvents();
+        timer("Timer2")->setEnabled(shrinking);
+        timer("Timer3")->setEnabled(restoring);
+    }
 
     // Makes the window's outer size `size` as created.
     void createdAt(QSize size)
@@ -272,6 +290,78 @@ TEST_F(CompactTest, AWindowSystemMinimumEndsTheShrinkInsteadOfTickingForever)
     const QSize shrunk = outer();
     EXPECT_EQ(at("Button1"), QPoint(448, 224) + QPoint(shrunk.width() - 550, shrunk.height() - 262));
     EXPECT_EQ(at("UpDown1"), QPoint(536, 224) + QPoint(shrunk.width() - 550, shrunk.height() - 262));
+
+    upDown()->press(UpDown::Arrow::Down);
+    restore();
+    EXPECT_EQ(outer(), QSize(550, 262));
+    EXPECT_EQ(at("Button1"), QPoint(448, 224));
+    EXPECT_TRUE(label1Shown());
+}
+
+// A window manager answers a resize some time later. What it reports in
+// between can be older than the step: a window just shown gets the report of
+// its first configuration after the first steps of a start in compact mode.
+// Such a report is the window system's word for a moment, not a refusal.
+TEST_F(CompactTest, ASizeReportOlderThanTheStepDoesNotEndTheShrink)
+{
+    createdAt(QSize(550, 262));
+    upDown()->press(UpDown::Arrow::Up);
+    const QSize createdClient = form->size();
+    struct Row
+    {
+        const char *name;
+        int staleTicks; // ticks at which the old size is reported again
+    } rows[] = {{"one report", 1}, {"reports for a while", 20}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(timer("Timer2")->isEnabled());
+        form->Timer2Timer();
+        ASSERT_EQ(outer(), QSize(550, 257));
+        for (int i = 0; i < row.staleTicks; ++i) {
+            // The window system reports the created size again.
+            report(createdClient);
+            ASSERT_EQ(form->size(), createdClient);
+            form->Timer2Timer();
+            EXPECT_TRUE(timer("Timer2")->isEnabled()) << "tick " << i;
+        }
+        // It follows: the shrink goes on from there to the usual end.
+        shrink();
+        EXPECT_EQ(outer(), QSize(115, 67));
+        EXPECT_EQ(at("Button1"), QPoint(13, 29));
+        EXPECT_EQ(at("UpDown1"), QPoint(101, 29));
+        EXPECT_FALSE(label1Shown());
+        upDown()->press(UpDown::Arrow::Down);
+        restore();
+        EXPECT_EQ(outer(), QSize(550, 262));
+        upDown()->press(UpDown::Arrow::Up);
+    }
+}
+
+// A window manager that holds the window at a minimum size, answering each
+// step late with that size: the shrink ends there after a while instead of
+// ticking for ever, with the controls at the window's bottom right corner,
+// and the restore comes back to the created size.
+TEST_F(CompactTest, AMinimumReportedLateEndsTheShrinkAtThatSize)
+{
+    createdAt(QSize(550, 262));
+    const QSize frame = outer() - form->size();
+    const QSize minimumOuter(160, 100);
+    upDown()->press(UpDown::Arrow::Up);
+    int ticks = 0;
+    while (timer("Timer2")->isEnabled() && ticks < 1000) {
+        form->Timer2Timer();
+        ++ticks;
+        const QSize held = form->size().expandedTo(minimumOuter - frame);
+        if (held != form->size())
+            report(held);
+    }
+    EXPECT_LT(ticks, 1000) << "never stops";
+    // Held at the minimum height, the width never gets its turn.
+    EXPECT_EQ(outer(), QSize(550, 100));
+    const QPoint moved(outer().width() - 550, outer().height() - 262);
+    EXPECT_EQ(at("Button1"), QPoint(448, 224) + moved);
+    EXPECT_EQ(at("UpDown1"), QPoint(536, 224) + moved);
+    EXPECT_FALSE(label1Shown());
 
     upDown()->press(UpDown::Arrow::Down);
     restore();

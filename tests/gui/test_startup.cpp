@@ -33,8 +33,10 @@ TEST_P(ScanTest, PlayerDriveIsTheLastDriveFromDToZWithTheIndex)
 {
     GetParam().prepare(*this, world);
     start();
-    EXPECT_EQ(PlayerDrive, GetParam().expected);
-    EXPECT_EQ(label("Label2"), std::string("MP3Player an ") + GetParam().expected);
+    const std::string expected = GetParam().expected;
+    EXPECT_EQ(PlayerDrive, expected);
+    // PlayerDrive keeps "NOTFOUND"; the label says it in words.
+    EXPECT_EQ(label("Label2"), expected == "NOTFOUND" ? "Kein MP3-Player gefunden" : "MP3Player an " + expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,7 +120,9 @@ TEST_F(StartupTest, StoredPlaylistAndSubDirectoryAreShown)
                          "[Melodrop]\r\nPlayliste=Rock &#38; Roll \xC3\xA9\r\nPATHTO=Musik\\Pop\\\r\n");
     const std::string before = TempWorld::readFile(root / "melodrop.ini");
     start();
-    EXPECT_EQ(label("Label4"), "Rock &#38; Roll \xC3\xA9");
+    // Shown as a person reads it; the name itself keeps the file's bytes.
+    EXPECT_EQ(form->findChild<QLabel *>("Label4")->text(), QString::fromUtf8("Rock & Roll \xC3\xA9"));
+    EXPECT_EQ(form->playlistName(), "Rock &#38; Roll \xC3\xA9");
     EXPECT_EQ(label("Label5"), "Musik\\Pop\\");
     EXPECT_EQ(TempWorld::readFile(root / "melodrop.ini"), before) << "nothing is written when a name is stored";
 }
@@ -209,7 +213,7 @@ TEST_F(StartupTest, CloseWritesThePlaylistIntoTheDriveSetLast)
     EXPECT_EQ(PlayerDrive, "F:");
     EXPECT_EQ(profileValue("F:\\melodrop.ini", "Melodrop", "Playliste"), "mp3player");
 
-    setLabelText(form->playlistLabel(), fromAnsi("Caf\xC3\xA9"));
+    form->setPlaylistName("Caf\xC3\xA9");
     form->show();
     EXPECT_TRUE(form->close());
     EXPECT_EQ(profileValue("F:\\melodrop.ini", "Melodrop", "Playliste"), "Caf\xC3\xA9");
@@ -221,7 +225,7 @@ TEST_F(StartupTest, ClosingWithAnEmptyPlaylistStoresItEmptyAndTheNextStartTheDef
 {
     mapPlayer('E');
     start();
-    setLabelText(form->playlistLabel(), QString());
+    form->setPlaylistName("");
     form->FormClose();
     EXPECT_EQ(profileValue("E:\\melodrop.ini", "Melodrop", "Playliste"), "");
     chooser.reset();

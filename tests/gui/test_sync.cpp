@@ -37,7 +37,8 @@ TEST_F(SyncButtonTest, ACompleteRunCopiesTheTitleAndSaysAbgeschlossen)
     TempWorld::writeFile(source / "Musik" / "Song Eins.mp3", "ID3 eins");
     choosePlaylist("Rock &#38; Roll");
     start();
-    ASSERT_EQ(label("Label4"), "Rock &#38; Roll");
+    ASSERT_EQ(form->playlistName(), "Rock &#38; Roll");
+    ASSERT_EQ(label("Label4"), "Rock & Roll");
 
     sync();
     ASSERT_EQ(Prompts::boxes().size(), 1u) << lastBoxText();
@@ -70,8 +71,57 @@ TEST_F(SyncButtonTest, SyncTakesLabel3AtTheMomentItIsPressed)
     sync();
     EXPECT_EQ(LibraryPath, "C:\\iTunes\\fehlt.xml");
     ASSERT_EQ(Prompts::boxes().size(), 1u);
-    EXPECT_EQ(Prompts::boxes()[0].text, errorBox("Datei nicht gefunden"));
+    EXPECT_EQ(toAnsi(Prompts::boxes()[0].text),
+              "Die iTunes-Mediathek \x84" "C:\\iTunes\\fehlt.xml\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen.");
     EXPECT_EQ(Prompts::boxes()[0].icon, Prompts::Icon::Error);
+}
+
+// What Sync needs is looked at before anything runs: the player, the
+// library file, a playlist, in this order. Nothing on the player changes.
+TEST_F(SyncButtonTest, WhatIsMissingIsSaidBeforeAnythingRuns)
+{
+    TempWorld::writeFile(source / "Musik" / "Song Eins.mp3", "ID3 eins");
+    const std::string noPlayer = texts::NoPlayer;
+    const std::string noLibrary = texts::format(texts::NoLibrary, "C:\\iTunes\\fehlt.xml");
+    const std::string noPlaylist = "Keine Playliste gew\xE4hlt.";
+    struct Row
+    {
+        const char *name;
+        std::function<void()> prepare; // after start-up
+        std::string message;
+    } rows[] = {
+        {"no player found", [] { PlayerDrive = "NOTFOUND"; }, noPlayer},
+        {"player pulled out", [this] { fs::remove(world.windowsDir() / "drives" / "e:"); }, noPlayer},
+        {"drive set to a letter without a drive", [] { PlayerDrive = "Q:"; }, noPlayer},
+        {"no player and no library", [this] {
+             PlayerDrive = "NOTFOUND";
+             setLabelText(control<QLabel>("Label3"), QStringLiteral("C:\\iTunes\\fehlt.xml"));
+         }, noPlayer},
+        {"library missing", [this] { setLabelText(control<QLabel>("Label3"), QStringLiteral("C:\\iTunes\\fehlt.xml")); },
+         noLibrary},
+        {"library missing and no playlist", [this] {
+             setLabelText(control<QLabel>("Label3"), QStringLiteral("C:\\iTunes\\fehlt.xml"));
+             form->setPlaylistName("");
+         }, noLibrary},
+        {"no playlist", [this] { form->setPlaylistName(""); }, noPlaylist},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        choosePlaylist("Rock &#38; Roll");
+        start();
+        row.prepare();
+        const std::string before = TempWorld::snapshot(world.root());
+        Prompts::reset();
+        control<QPushButton>("Button1")->click();
+        ASSERT_EQ(Prompts::boxes().size(), 1u);
+        EXPECT_EQ(toAnsi(Prompts::boxes()[0].text), row.message);
+        EXPECT_EQ(Prompts::boxes()[0].icon, Prompts::Icon::Error);
+        EXPECT_EQ(TempWorld::snapshot(world.root()), before);
+        chooser.reset();
+        form.reset();
+        if (!fs::exists(world.windowsDir() / "drives" / "e:"))
+            fs::create_directory_symlink(player, world.windowsDir() / "drives" / "e:");
+    }
 }
 
 TEST_F(SyncButtonTest, APlayerGoneOrLinkedAwayShowsOneErrorBoxAndTheWindowGoesOn)
@@ -91,7 +141,7 @@ TEST_F(SyncButtonTest, APlayerGoneOrLinkedAwayShowsOneErrorBoxAndTheWindowGoesOn
     TempWorld::writeFile(elsewhere, "elsewhere");
     for (const Case &c : {
              Case{"player unplugged after start-up", [&] { fs::rename(entry, entry.string() + "-weg"); },
-                  [&] { fs::rename(entry.string() + "-weg", entry); }, texts::IoInvalidFileName},
+                  [&] { fs::rename(entry.string() + "-weg", entry); }, texts::NoPlayer},
              Case{"new index a link off the player", [&] { fs::create_symlink(elsewhere, player / ".index.tmp"); },
                   [&] { fs::remove(player / ".index.tmp"); }, texts::IoAccessDenied},
          }) {

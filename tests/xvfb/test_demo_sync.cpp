@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
@@ -247,7 +248,8 @@ TEST_F(DemoSyncTest, ChosenPlaylistReplacesTheFilesOfTheEarlierOne)
     ASSERT_EQ(Prompts::boxes()[0].text, fromAnsi("Abgeschlossen!\n7 kopiert, 0 gel\xF6scht, 0 schon vorhanden."));
     Prompts::reset();
 
-    // "Playliste" lists the library's playlists as they stand in the file.
+    // "Playliste" lists the library's playlists as a person reads them, with
+    // the player's playlist selected.
     control<QPushButton>(m_form.get(), "Button4")->click();
     ASSERT_TRUE(processEventsUntil([this] {
         return m_chooser->isVisible() && m_chooser->windowHandle() && m_chooser->windowHandle()->isExposed();
@@ -258,15 +260,17 @@ TEST_F(DemoSyncTest, ChosenPlaylistReplacesTheFilesOfTheEarlierOne)
     QStringList names;
     for (int row = 0; row < list->count(); ++row)
         names << list->item(row)->text();
-    // "Ruhige Stücke" is UTF-8 in the file and listed byte for byte in Windows-1252.
+    // "Rock &#38; Pop" and the UTF-8 of "Ruhige Stücke" decoded.
     EXPECT_EQ(names, (QStringList{QStringLiteral("Mediathek"), QStringLiteral("Lieblingslieder"),
-                                  QStringLiteral("Rock &#38; Pop"), fromAnsi("Ruhige St\xC3\xBC" "cke")}));
+                                  QStringLiteral("Rock & Pop"), QString::fromUtf8("Ruhige St\xC3\xBC" "cke")}));
+    EXPECT_EQ(list->currentRow(), 1);
     screenshot(m_chooser.get(), "xvfb-demo-chooser.png");
 
     list->setCurrentRow(2);
     control<QPushButton>(m_chooser.get(), "Button1")->click();
     ASSERT_TRUE(processEventsUntil([this] { return !m_chooser->isVisible(); })) << "the chooser stayed open";
-    EXPECT_EQ(labelText("Label4"), "Rock &#38; Pop");
+    EXPECT_EQ(labelText("Label4"), "Rock & Pop");
+    EXPECT_EQ(m_form->playlistName(), "Rock &#38; Pop");
 
     pressSync();
 
@@ -289,6 +293,74 @@ TEST_F(DemoSyncTest, ChosenPlaylistReplacesTheFilesOfTheEarlierOne)
     QCoreApplication::processEvents();
     EXPECT_EQ(TempWorld::readFile(player() / "melodrop.ini"),
               "[Melodrop]\r\nPlayliste=Rock &#38; Pop\r\nPATHTO=Musik\\\r\n");
+}
+
+// A run long enough to watch: the titles of the player's playlist made large.
+// The window lives through it (title animation, progress on the button, the
+// compact window), a click asks, "Ja" stops it, and the next Sync completes.
+TEST_F(DemoSyncTest, ALongCopyShowsProgressAndStopsOnRequest)
+{
+    constexpr std::uintmax_t Large = 192u << 20;
+    for (const Title &title : Lieblingslieder)
+        fs::resize_file(pc() / title.source, Large);
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    auto *sync = control<ProgressButton>(m_form.get(), "Button1");
+    auto *arrows = control<UpDown>(m_form.get(), "UpDown1");
+    auto *shrink = m_form->findChild<VclTimer *>(QStringLiteral("Timer2"));
+    auto *restore = m_form->findChild<VclTimer *>(QStringLiteral("Timer3"));
+    ASSERT_TRUE(sync && arrows && shrink && restore);
+    const QRegularExpression counts(QStringLiteral("^(\\d+) / 7$"));
+
+    sync->click();
+    ASSERT_TRUE(processEventsUntil([&] { return counts.match(sync->text()).hasMatch(); }))
+        << "the button never showed the counts: " << qPrintable(sync->text());
+    const QString firstTitle = m_form->windowTitle();
+    screenshot(m_form.get(), "xvfb-long-copy-1.png");
+    ASSERT_TRUE(processEventsUntil([&] { return m_form->windowTitle() != firstTitle || !m_form->syncRunning(); }));
+    ASSERT_TRUE(m_form->syncRunning()) << "the copy ended too soon to be watched";
+    screenshot(m_form.get(), "xvfb-long-copy-2.png");
+    EXPECT_NE(m_form->windowTitle(), firstTitle) << "the title animation runs during the copy";
+    EXPECT_TRUE(counts.match(sync->text()).hasMatch()) << qPrintable(sync->text());
+    EXPECT_GE(sync->progress(), 0.0);
+    EXPECT_FALSE(control<QPushButton>(m_form.get(), "Button2")->isEnabled());
+
+    // Compact mode works during the run and still shows the counts.
+    arrows->press(UpDown::Arrow::Up);
+    ASSERT_TRUE(processEventsUntil([&] { return !shrink->isEnabled(); })) << "the shrink never ended";
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_form->syncRunning()) << "the copy ended too soon to be watched";
+    EXPECT_TRUE(counts.match(sync->text()).hasMatch()) << qPrintable(sync->text());
+    screenshot(m_form.get(), "xvfb-long-copy-compact.png");
+
+    // A click asks; "Ja" stops the run after the file in hand.
+    Prompts::presetQuestion(true);
+    sync->click();
+    ASSERT_TRUE(processEventsUntil([this] { return !m_form->syncRunning(); })) << "the cancelled run never ended";
+    ASSERT_EQ(Prompts::prompts().size(), 1u);
+    EXPECT_EQ(Prompts::prompts()[0].kind, Prompts::Kind::Question);
+    EXPECT_EQ(Prompts::prompts()[0].text, QStringLiteral("Sync abbrechen?"));
+    ASSERT_EQ(Prompts::boxes().size(), 1u);
+    EXPECT_TRUE(Prompts::boxes()[0].text.startsWith(QStringLiteral("Abgebrochen: "))) << qPrintable(Prompts::boxes()[0].text);
+    EXPECT_EQ(Prompts::boxes()[0].icon, Prompts::Icon::None);
+    EXPECT_EQ(sync->text(), QStringLiteral("Sync"));
+    EXPECT_TRUE(control<QPushButton>(m_form.get(), "Button2")->isEnabled());
+    // No half-copied title stands under its name.
+    for (const Title &title : Lieblingslieder) {
+        const fs::path copy = player() / "Musik" / title.diskName;
+        if (fs::exists(copy))
+            EXPECT_EQ(fs::file_size(copy), Large) << copy;
+    }
+
+    arrows->press(UpDown::Arrow::Down);
+    ASSERT_TRUE(processEventsUntil([&] { return !restore->isEnabled(); })) << "the restore never ended";
+    Prompts::reset();
+    pressSync();
+    ASSERT_EQ(Prompts::boxes().size(), 1u);
+    EXPECT_TRUE(Prompts::boxes()[0].text.startsWith(QStringLiteral("Abgeschlossen!\n"))) << qPrintable(Prompts::boxes()[0].text);
+    for (const Title &title : Lieblingslieder)
+        EXPECT_EQ(fs::file_size(player() / "Musik" / title.diskName), Large) << title.diskName;
+    screenshot(m_form.get(), "xvfb-long-copy-done.png");
 }
 
 // The upper arrow shrinks the real window to the Sync button and the arrows;
