@@ -137,6 +137,9 @@ protected:
         player = mapPlayer('E');
         TempWorld::writeFile(player / "melodrop.ini", "[Melodrop]\r\nPlayliste=Mix\r\nPATHTO=Musik\\\r\n");
         writePcSettings("[iTunes]\r\nPath=C:\\iTunes\\iTunes Music Library.xml\r\n");
+        // Sync looks for the library file before it starts a run.
+        TempWorld::writeFile(world.mapDrive('C') / "iTunes" / "iTunes Music Library.xml",
+                             TempWorld::readFile(testData("gui-library.xml")));
         setSyncFunctionForTesting(
             [this](const SyncRequest &request, const SyncOptions &options) { return script(request, options); });
     }
@@ -243,7 +246,8 @@ TEST_F(SyncRunTest, ProgressReachesTheButtonInOrderAndSyncReturnsAtTheEnd)
     const std::vector<QString> expected{QStringLiteral("\u2026"), QStringLiteral("0 / 4"), QStringLiteral("1 / 4"),
                                         QStringLiteral("2 / 4"),  QStringLiteral("3 / 4"), QStringLiteral("4 / 4"),
                                         QStringLiteral("Sync")};
-    std::vector<QString> seen = recorder.texts;
+    const std::vector<QString> seen = recorder.texts;
+    ASSERT_FALSE(seen.empty());
     // Several calls may arrive between two looks; what was seen must still be
     // the expected sequence with none out of order.
     auto next = expected.begin();
@@ -327,7 +331,7 @@ TEST_F(SyncRunTest, ClosingDuringARunAsksJaEndsTheRunThenFormCloseRuns)
     start();
     form->show();
     startAndStopAt(1);
-    setLabelText(control<QLabel>("Label4"), QStringLiteral("Neu"));
+    form->setPlaylistName("Neu");
 
     Prompts::presetQuestion(true);
     EXPECT_TRUE(form->close());
@@ -348,7 +352,7 @@ TEST_F(SyncRunTest, ClosingDuringARunAnsweredNeinKeepsWindowAndRun)
     start();
     form->show();
     startAndStopAt(1);
-    setLabelText(control<QLabel>("Label4"), QStringLiteral("Neu"));
+    form->setPlaylistName("Neu");
 
     Prompts::presetQuestion(false);
     EXPECT_FALSE(form->close());
