@@ -160,10 +160,10 @@ protected:
     fs::path player() const { return m_demo / "player"; }
 
     // The player's music folder holds exactly these files, each a byte-exact
-    // copy of the first title of its name.
-    void expectMusicFolder(const std::vector<Title> &titles)
+    // copy of the first title of its name, and the playlist file.
+    void expectMusicFolder(const std::vector<Title> &titles, const std::string &playlistFile)
     {
-        std::set<std::string> expected;
+        std::set<std::string> expected{playlistFile};
         for (const Title &title : titles) {
             if (!expected.insert(title.diskName).second)
                 continue;
@@ -177,12 +177,13 @@ protected:
         EXPECT_EQ(present, expected);
     }
 
-    static std::string indexOf(const std::vector<Title> &titles)
+    // The titles, then the playlist file.
+    static std::string indexOf(const std::vector<Title> &titles, const std::string &playlistFile)
     {
         std::string index;
         for (const Title &title : titles)
             index += std::string(title.ansiName) + "\r\n";
-        return index;
+        return index + playlistFile + "\r\n";
     }
 
     fs::path m_outputDir;
@@ -230,8 +231,8 @@ TEST_F(DemoSyncTest, SyncCopiesThePlayersPlaylistAndListsItInTheIndex)
     EXPECT_EQ(Prompts::boxes()[0].caption, QStringLiteral("MelodropPC"));
     EXPECT_EQ(Prompts::boxes()[0].icon, Prompts::Icon::None);
 
-    expectMusicFolder(Lieblingslieder);
-    EXPECT_EQ(TempWorld::readFile(player() / ".index.dat"), indexOf(Lieblingslieder));
+    expectMusicFolder(Lieblingslieder, "Lieblingslieder.m3u");
+    EXPECT_EQ(TempWorld::readFile(player() / ".index.dat"), indexOf(Lieblingslieder, "Lieblingslieder.m3u"));
     EXPECT_FALSE(fs::exists(player() / ".index.tmp"));
 
     // The window is still there and answers after the run.
@@ -280,12 +281,12 @@ TEST_F(DemoSyncTest, ChosenPlaylistReplacesTheFilesOfTheEarlierOne)
     const Prompts::Box &box = Prompts::boxes()[0];
     EXPECT_EQ(box.icon, Prompts::Icon::Warning);
     EXPECT_EQ(box.caption, QStringLiteral("MelodropPC"));
-    EXPECT_EQ(box.text, fromAnsi(texts::format(texts::CompletedWithFailures, 1, 5) + "\n"
+    EXPECT_EQ(box.text, fromAnsi(texts::format(texts::CompletedWithFailure, 1, 5) + "\n"
                                  + texts::format(texts::SameFileNameAsOther, "01 Intro.mp3")));
 
     // The titles that left the playlist are gone, the new ones are there.
-    expectMusicFolder(RockUndPop);
-    EXPECT_EQ(TempWorld::readFile(player() / ".index.dat"), indexOf(RockUndPop));
+    expectMusicFolder(RockUndPop, "Rock & Pop.m3u");
+    EXPECT_EQ(TempWorld::readFile(player() / ".index.dat"), indexOf(RockUndPop, "Rock & Pop.m3u"));
     EXPECT_FALSE(fs::exists(player() / ".index.tmp"));
 
     // Closing the window keeps the choice on the player.
