@@ -25,17 +25,6 @@ const Marker kDictClose("</dict>");
 const Marker kArrayOpen("<array>");
 const Marker kArrayClose("</array>");
 
-std::string_view part(std::string_view text, std::ptrdiff_t position, std::ptrdiff_t count)
-{
-    if (position < 1)
-        position = 1;
-    const auto size = static_cast<std::ptrdiff_t>(text.size());
-    if (position > size || count < 1)
-        return {};
-    const std::ptrdiff_t available = size - position + 1;
-    return text.substr(static_cast<std::size_t>(position - 1), static_cast<std::size_t>(std::min(count, available)));
-}
-
 Marker::Marker(std::string_view text) : m_text(text)
 {
     std::size_t rarest = 0;
@@ -47,28 +36,6 @@ Marker::Marker(std::string_view text) : m_text(text)
         }
     }
     m_spansLines = text.empty() || text.find_first_of("\r\n") != std::string_view::npos;
-}
-
-std::size_t Marker::firstIn(std::string_view bytes) const
-{
-    const std::size_t n = m_text.size();
-    if (n == 0 || bytes.size() < n)
-        return std::string_view::npos;
-    const char anchor = m_text[m_anchor];
-    const char *const base = bytes.data();
-    const char *p = base + m_anchor;
-    const char *const last = base + (bytes.size() - n) + m_anchor; // the anchor's last possible place
-    while (p <= last) {
-        const auto *q = static_cast<const char *>(std::memchr(p, anchor, static_cast<std::size_t>(last - p) + 1));
-        if (!q)
-            break;
-        const char *start = q - m_anchor;
-        // The first and last bytes rule out most places before a call of memcmp.
-        if (start[0] == m_text[0] && start[n - 1] == m_text[n - 1] && std::memcmp(start, m_text.data(), n) == 0)
-            return static_cast<std::size_t>(start - base);
-        p = q + 1;
-    }
-    return std::string_view::npos;
 }
 
 // Track ids are almost always plain digits; those are converted here without
@@ -90,17 +57,6 @@ int toTrackId(std::string_view text)
             return value;
     }
     return StrToInt(std::string(text));
-}
-
-bool LibraryReader::next()
-{
-    if (m_file.eof()) {
-        m_line = {};
-        m_pastEnd = true;
-        return false;
-    }
-    m_line = m_file.readLine();
-    return true;
 }
 
 // The line-by-line search of seek and seekWithin (each line tested for the

@@ -4,7 +4,9 @@
 // searches many lines at once.
 #include "platform/textfile.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,7 +15,16 @@ namespace engine {
 // A part of a text by position (from 1) and count that never fails: a position
 // before the start counts as the start; past the end, or a count below 1, gives
 // the empty text; a count reaching past the end stops there.
-std::string_view part(std::string_view text, std::ptrdiff_t position, std::ptrdiff_t count);
+inline std::string_view part(std::string_view text, std::ptrdiff_t position, std::ptrdiff_t count)
+{
+    if (position < 1)
+        position = 1;
+    const auto size = static_cast<std::ptrdiff_t>(text.size());
+    if (position > size || count < 1)
+        return {};
+    const std::ptrdiff_t available = size - position + 1;
+    return text.substr(static_cast<std::size_t>(position - 1), static_cast<std::size_t>(std::min(count, available)));
+}
 
 // A fixed text looked for in the lines of the library file, in one line or in
 // the bytes of many at once, by memchr on the marker's rarest byte: most lines
@@ -31,8 +42,29 @@ public:
     // line end in it.
     bool spansLines() const { return m_spansLines; }
 
-    // The position of the first occurrence in the bytes, or npos.
-    std::size_t firstIn(std::string_view bytes) const;
+    // The position of the first occurrence in the bytes, or npos. Inline: it
+    // runs for most lines of the library, in the reader and the resolution.
+    std::size_t firstIn(std::string_view bytes) const
+    {
+        const std::size_t n = m_text.size();
+        if (n == 0 || bytes.size() < n)
+            return std::string_view::npos;
+        const char anchor = m_text[m_anchor];
+        const char *const base = bytes.data();
+        const char *p = base + m_anchor;
+        const char *const last = base + (bytes.size() - n) + m_anchor; // the anchor's last possible place
+        while (p <= last) {
+            const auto *q = static_cast<const char *>(std::memchr(p, anchor, static_cast<std::size_t>(last - p) + 1));
+            if (!q)
+                break;
+            const char *start = q - m_anchor;
+            // The first and last bytes rule out most places before a call of memcmp.
+            if (start[0] == m_text[0] && start[n - 1] == m_text[n - 1] && std::memcmp(start, m_text.data(), n) == 0)
+                return static_cast<std::size_t>(start - base);
+            p = q + 1;
+        }
+        return std::string_view::npos;
+    }
 
 private:
     std::string_view m_text;
@@ -98,7 +130,16 @@ public:
     bool pastEnd() const { return m_pastEnd; }
 
     // Reads the next line into the line in hand; false at the end of the file.
-    bool next();
+    bool next()
+    {
+        if (m_file.eof()) {
+            m_line = {};
+            m_pastEnd = true;
+            return false;
+        }
+        m_line = m_file.readLine();
+        return true;
+    }
 
     // Reads until the line in hand holds the marker (the line in hand is tested
     // first); false when the file ends first.

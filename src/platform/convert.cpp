@@ -4,17 +4,6 @@
 
 #include <cstdint>
 
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 int StrToInt(const std::string &text)
 {
     const std::size_t n = text.size();
