@@ -54,8 +54,12 @@ TForm2::TForm2(QWidget *parent)
     ui->ListBox1->setItemDelegate(new ItemHeightDelegate(13, ui->ListBox1));
 
     connectGuarded(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
-    // A double click on a name chooses it, as does Enter (eventFilter).
-    connectGuarded(ui->ListBox1, &QListWidget::itemDoubleClicked, this, &TForm2::Button1Click);
+    // A double click on a name chooses it, as does Enter (eventFilter); both
+    // only while "Auswählen" is on.
+    connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this, [this] {
+        if (ui->Button1->isEnabled())
+            guarded(this, [this] { Button1Click(); });
+    });
     ui->ListBox1->installEventFilter(this);
 
     Form2 = this;
@@ -102,10 +106,15 @@ bool TForm2::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->ListBox1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ui->Button1->isEnabled()) {
             guarded(this, [this] { Button1Click(); });
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm2::setChoiceEnabled(bool enabled)
+{
+    ui->Button1->setEnabled(enabled);
 }

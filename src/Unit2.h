@@ -46,6 +46,10 @@ public:
     // selection when none is.
     void selectPlaylist(const std::string &rawName);
 
+    // "Auswählen" (and choosing by double click or Enter) off while a sync
+    // run uses the playlist name.
+    void setChoiceEnabled(bool enabled);
+
     // The item data role that holds a listed name's raw bytes (a QByteArray).
     static constexpr int PlaylistRole = Qt::UserRole;
 

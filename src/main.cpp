@@ -10,6 +10,7 @@
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
+#include "syncrun.h"
 #include "texts.h"
 
 // uic names setupUi's parameter after the form, which is also the global's name.
@@ -20,10 +21,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QSocketNotifier>
 
 #include <algorithm>
 #include <array>
+#include <cinttypes>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -167,15 +171,17 @@ QString DrivePromptText()
     return text;
 }
 
-// The shown sync run holds the window thread; the wait cursor says so.
-class WaitCursor
+// Bytes as megabytes of 1,000,000 bytes (as players and sticks are sold),
+// with one decimal after a comma. Rounded up for what a run needs and down
+// for what is free, so the shown figures never make a run look as if it fits.
+std::string megabytes(std::uint64_t bytes, bool roundUp)
 {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
+    constexpr std::uint64_t tenth = 100000;
+    const std::uint64_t tenths = bytes / tenth + (roundUp && bytes % tenth != 0 ? 1 : 0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRIu64 ",%" PRIu64, tenths / 10, tenths % 10);
+    return text;
+}
 
 } // namespace
 
@@ -201,6 +207,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form1
     syncFont.setBold(true);
     syncFont.setItalic(true);
     ui->Button1->setFont(syncFont);
+    m_syncFont = syncFont;
     for (QLabel *label : {ui->Label2, ui->Label4, ui->Label5})
         setLabelText(label, label->text());
 
@@ -233,12 +240,19 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form1
 
 TForm1::~TForm1()
 {
+    // Its destructor cancels a run that still goes and waits for its end.
+    m_syncRun.reset();
     // The watch goes before the descriptor it watches.
     delete m_mountWatch;
     if (m_mountTable >= 0)
         ::close(m_mountTable);
     if (Form1 == this)
         Form1 = nullptr;
+}
+
+bool TForm1::syncRunning() const
+{
+    return m_syncRun != nullptr;
 }
 
 const std::string &TForm1::playlistName() const
@@ -264,6 +278,13 @@ void TForm1::setLabel(QLabel *label, const std::string &text)
 
 void TForm1::Button1Click()
 {
+    if (m_syncRun) {
+        if (askToCancel())
+            m_syncRun->cancel();
+        askDeferred();
+        return;
+    }
+
     LibraryPath = labelText(ui->Label3);
     if (!NamesPlayer(PlayerDrive) || !DriveIsThere(PlayerDrive))
         lookForPlayerAgain();
@@ -271,15 +292,30 @@ void TForm1::Button1Click()
     RequireLibrary();
     if (m_playlistName.empty())
         throw ECommandRefused(texts::NoPlaylistChosen);
-    SyncReport report;
-    {
-        WaitCursor waiting;
-        report = SyncPlaylist(LibraryPath, PlayerDrive, m_playlistName, labelText(ui->Label5));
-    }
-    if (syncSucceeded(report))
-        Prompts::message(this, fromAnsi(texts::Completed));
-    else
-        Prompts::warning(this, fromAnsi(syncReportText(report)));
+    SyncRequest request{LibraryPath, PlayerDrive, m_playlistName, labelText(ui->Label5)};
+    SettingsFile pcSettings(texts::PcSettingsFile);
+    request.playlistFile = pcSettings.read(texts::SectionMelodrop, texts::KeyPlaylistFile) != "0";
+    pcSettings.close();
+
+    m_syncRun = std::make_unique<SyncRun>(std::move(request));
+    // What a run sent is delivered after it; the run's number keeps what a
+    // run ended for a close still had under way away from a later run.
+    const int run = ++m_syncRunNumber;
+    auto ofThisRun = [this, run](auto handler) {
+        return [this, run, handler](auto... args) {
+            if (run == m_syncRunNumber)
+                guarded(this, [&] { (this->*handler)(args...); });
+        };
+    };
+    connect(m_syncRun.get(), &SyncRun::readingLibrary, this, ofThisRun(&TForm1::syncReadingLibrary),
+            Qt::QueuedConnection);
+    connect(m_syncRun.get(), &SyncRun::copying, this, ofThisRun(&TForm1::syncCopying), Qt::QueuedConnection);
+    connect(m_syncRun.get(), &SyncRun::roomQuestion, this, ofThisRun(&TForm1::syncRoomQuestion),
+            Qt::QueuedConnection);
+    connect(m_syncRun.get(), &SyncRun::finished, this, ofThisRun(&TForm1::syncFinished), Qt::QueuedConnection);
+    setRunInputsEnabled(false);
+    syncReadingLibrary();
+    m_syncRun->start();
 }
 
 void TForm1::FormCreate()
@@ -532,6 +568,20 @@ void TForm1::FormClose()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    if (m_syncRun) {
+        // One question at a time; a second close while the first waits is
+        // the same request.
+        if (m_asking || m_closing) {
+            event->ignore();
+            return;
+        }
+        if (!askToCancel()) {
+            event->ignore();
+            askDeferred();
+            return;
+        }
+        endSyncForClose();
+    }
     guarded(this, [this] { FormClose(); });
     // Closes also after a refused write (shown by the guard): a player that
     // was removed or write-protected must never keep the program from ending.
@@ -619,4 +669,138 @@ bool TForm1::stepSize(int dx, int dy)
     const bool followed = setOuterSize(this, outerSize(this) + QSize(dx, dy));
     m_requestedClient = size();
     return followed;
+}
+
+// The commands that change what a run works on: drive, library file,
+// sub-directory, playlist, and the chooser's "Auswählen".
+void TForm1::setRunInputsEnabled(bool enabled)
+{
+    for (QPushButton *button : {ui->Button2, ui->Button3, ui->Button5, ui->Button4})
+        button->setEnabled(enabled);
+    if (Form2)
+        Form2->setChoiceEnabled(enabled);
+}
+
+void TForm1::showSyncCaption()
+{
+    ui->Button1->clearProgress();
+    ui->Button1->setFont(m_syncFont);
+    ui->Button1->setText(fromAnsi(texts::SyncCaption));
+}
+
+// "Sync abbrechen?"; the answer alone, the caller acts on it.
+bool TForm1::askToCancel()
+{
+    m_asking = true;
+    const bool yes = Prompts::question(this, fromAnsi(texts::CancelQuestion), true);
+    m_asking = false;
+    return yes;
+}
+
+void TForm1::syncReadingLibrary()
+{
+    // The progress in the form's own font: "1999 / 2000" in the caption's
+    // large bold italic would not fit the button.
+    ui->Button1->setFont(font());
+    ui->Button1->clearProgress();
+    ui->Button1->setText(fromAnsi(texts::ReadingLibrary));
+}
+
+void TForm1::syncCopying(int done, int total)
+{
+    if (!m_syncRun)
+        return;
+    ui->Button1->setFont(font());
+    ui->Button1->setProgress(done, total);
+    ui->Button1->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
+}
+
+void TForm1::syncRoomQuestion(int question, quint64 bytesNeeded, quint64 bytesFree)
+{
+    if (!m_syncRun || !m_syncRun->roomQuestionWaiting(question))
+        return;
+    if (m_closing) {
+        m_syncRun->answerRoomQuestion(question, false);
+        return;
+    }
+    if (m_asking) {
+        m_roomDeferred = RoomQuestion{question, bytesNeeded, bytesFree};
+        return;
+    }
+    m_asking = true;
+    const bool yes = Prompts::question(
+        this, fromAnsi(texts::format(texts::NoRoomQuestion, megabytes(bytesNeeded, true), megabytes(bytesFree, false))),
+        false);
+    m_asking = false;
+    if (m_syncRun)
+        m_syncRun->answerRoomQuestion(question, yes);
+    askDeferred();
+}
+
+// What arrived while a question was open, now that it is answered.
+void TForm1::askDeferred()
+{
+    if (m_asking)
+        return;
+    if (m_finishDeferred) {
+        m_finishDeferred = false;
+        m_roomDeferred.reset();
+        syncFinished();
+        return;
+    }
+    if (m_roomDeferred) {
+        const RoomQuestion room = *m_roomDeferred;
+        m_roomDeferred.reset();
+        syncRoomQuestion(room.question, room.bytesNeeded, room.bytesFree);
+    }
+}
+
+void TForm1::syncFinished()
+{
+    if (!m_syncRun || m_closing)
+        return;
+    if (m_asking) {
+        m_finishDeferred = true;
+        return;
+    }
+    const std::unique_ptr<SyncRun> run = std::move(m_syncRun);
+    ++m_syncRunNumber;
+    m_roomDeferred.reset();
+    showSyncCaption();
+    setRunInputsEnabled(true);
+    // An error of the run is raised again here, so the guard shows it on the
+    // window thread as for any handler.
+    guarded(this, [this, &run] { showSyncReport(run->takeReport()); });
+}
+
+void TForm1::showSyncReport(const SyncReport &report)
+{
+    const QString text = fromAnsi(syncReportText(report));
+    if (report.cancelled || syncSucceeded(report))
+        Prompts::message(this, text);
+    else if (report.allNotCopied.size() > report.notCopied.size())
+        Prompts::warning(this, text, fromAnsi(syncReportDetails(report)));
+    else
+        Prompts::warning(this, text);
+}
+
+// The window closes while a run goes and the user chose to end it: the run
+// is cancelled and the window waits for its end, still repainting and
+// animating its title, but taking no input. Its result is not shown; the
+// window is going away.
+void TForm1::endSyncForClose()
+{
+    m_closing = true;
+    m_syncRun->cancel();
+    QEventLoop loop;
+    connect(m_syncRun.get(), &SyncRun::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    if (!m_syncRun->hasEnded())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_syncRun.reset();
+    ++m_syncRunNumber;
+    m_finishDeferred = false;
+    m_roomDeferred.reset();
+    showSyncCaption();
+    setRunInputsEnabled(true);
+    m_closing = false;
 }

@@ -26,12 +26,19 @@
 // below, always through guarded(), which shows any error in the error box.
 // The handlers change labels, the globals and the two settings files; Sync
 // hands the labels to the engine (SyncPlaylist).
+//
+// A sync runs on a thread of its own (SyncRun). While it goes, Button1 shows
+// its progress and a click on it asks whether to cancel; the commands that
+// change the run's inputs are disabled. What the run tells and asks comes
+// back as queued signals to the sync* functions below, on the window thread.
 #include "platform/widgets.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Ui {
@@ -42,6 +49,8 @@ class OpenDialog;
 class QCloseEvent;
 class QLabel;
 class QSocketNotifier;
+class SyncRun;
+struct SyncReport;
 
 class TForm1 : public QWidget
 {
@@ -73,6 +82,9 @@ public:
     const std::string &playlistName() const;
     void setPlaylistName(const std::string &rawName);
 
+    // True from Sync until the run's end has been shown.
+    bool syncRunning() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
@@ -87,6 +99,17 @@ private:
     void readPlayerSettings();
     void watchMountTable();
     void lookForPlayerAgain();
+
+    void setRunInputsEnabled(bool enabled);
+    void showSyncCaption();
+    bool askToCancel();
+    void syncReadingLibrary();
+    void syncCopying(int done, int total);
+    void syncRoomQuestion(int question, quint64 bytesNeeded, quint64 bytesFree);
+    void syncFinished();
+    void showSyncReport(const SyncReport &report);
+    void endSyncForClose();
+    void askDeferred();
 
     std::unique_ptr<Ui::Form1> ui;
     std::string m_playlistName;
@@ -110,6 +133,24 @@ private:
     // Design positions of the two controls that travel with the corner.
     QPoint m_button1Home;
     QPoint m_upDown1Home;
+
+    // The run that goes; null when none does.
+    std::unique_ptr<SyncRun> m_syncRun;
+    int m_syncRunNumber = 0;
+    QFont m_syncFont;
+    // A question of the run's (cancel, room) is open; what the run asks or
+    // ends meanwhile waits until it is answered, so boxes never stack.
+    bool m_asking = false;
+    bool m_finishDeferred = false;
+    struct RoomQuestion
+    {
+        int question;
+        quint64 bytesNeeded;
+        quint64 bytesFree;
+    };
+    std::optional<RoomQuestion> m_roomDeferred;
+    // The window is being closed and waits for the cancelled run to end.
+    bool m_closing = false;
 };
 
 extern TForm1 *Form1;

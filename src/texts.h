@@ -64,6 +64,9 @@ inline constexpr char InstanceLockFile[] = "melodrop.lock";
 
 // Main window.
 inline constexpr char PlayerAtPrefix[] = "MP3Player an ";
+inline constexpr char SyncCaption[] = "Sync";
+// The Sync button while the library file is read.
+inline constexpr char ReadingLibrary[] = "\x85";
 inline constexpr char DrivePromptCaption[] = "Melodrop";
 inline constexpr char DrivePrompt[] = "Wie ist der Laufwerksbuchstabe vom Player (A-Z)";
 inline constexpr char SubDirPromptCaption[] = "MelodropPC";
@@ -79,6 +82,10 @@ inline constexpr char NotADriveLetter[] = "\x84%s\x93 ist kein Laufwerksbuchstab
 // Prompts and dialogs.
 inline constexpr char OkButton[] = "OK";
 inline constexpr char CancelButton[] = "Abbrechen";
+inline constexpr char YesButton[] = "Ja";
+inline constexpr char NoButton[] = "Nein";
+inline constexpr char ShowDetails[] = "Details einblenden...";
+inline constexpr char HideDetails[] = "Details ausblenden...";
 inline constexpr char OpenDialogTitle[] = "\xD6""ffnen";
 inline constexpr char OpenDialogLookIn[] = "Suchen in:";
 inline constexpr char OpenDialogFileName[] = "Dateiname:";

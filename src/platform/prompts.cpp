@@ -13,6 +13,8 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
+#include <QTranslator>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -31,6 +33,7 @@ struct Seam
     // nullopt stands for a cancel.
     std::deque<std::optional<QString>> inputs;
     std::deque<std::optional<QString>> openFiles;
+    std::deque<bool> questions;
     std::vector<Prompts::Box> boxes;
     std::vector<Prompts::Prompt> prompts;
 };
@@ -54,12 +57,42 @@ std::string windowsNameOf(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void showBox(QWidget *parent, const QString &text, Prompts::Icon icon)
+void showBox(QWidget *parent, const QString &text, Prompts::Icon icon, const QString &details = QString())
 {
-    seam().boxes.push_back({fromAnsi(texts::ApplicationTitle), text, icon});
+    seam().boxes.push_back({fromAnsi(texts::ApplicationTitle), text, icon, details});
     if (seam().unattended)
         return;
-    Prompts::makeBox(parent, text, icon)->exec();
+    Prompts::makeBox(parent, text, icon, details)->exec();
+}
+
+// The message box's details button takes its two captions from the
+// application's translators; this one gives them in German.
+class DetailsButtonTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char *context, const char *sourceText, const char *disambiguation, int n) const override
+    {
+        (void)disambiguation, (void)n;
+        if (qstrcmp(context, "QMessageBox") != 0)
+            return QString();
+        if (qstrcmp(sourceText, "Show Details...") == 0)
+            return fromAnsi(texts::ShowDetails);
+        if (qstrcmp(sourceText, "Hide Details...") == 0)
+            return fromAnsi(texts::HideDetails);
+        return QString();
+    }
+};
+
+void installDetailsButtonTranslator()
+{
+    static DetailsButtonTranslator *translator = nullptr;
+    if (translator || !QCoreApplication::instance())
+        return;
+    translator = new DetailsButtonTranslator;
+    translator->setParent(QCoreApplication::instance());
+    QCoreApplication::installTranslator(translator);
 }
 
 } // namespace
@@ -194,7 +227,12 @@ void Prompts::error(QWidget *parent, const QString &text)
     showBox(parent, text, Icon::Error);
 }
 
-std::unique_ptr<QMessageBox> Prompts::makeBox(QWidget *parent, const QString &text, Icon icon)
+void Prompts::warning(QWidget *parent, const QString &text, const QString &details)
+{
+    showBox(parent, text, Icon::Warning, details);
+}
+
+std::unique_ptr<QMessageBox> Prompts::makeBox(QWidget *parent, const QString &text, Icon icon, const QString &details)
 {
     QMessageBox::Icon shown = QMessageBox::NoIcon;
     if (icon == Icon::Warning)
@@ -208,6 +246,36 @@ std::unique_ptr<QMessageBox> Prompts::makeBox(QWidget *parent, const QString &te
     if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
         grid->addItem(new QSpacerItem(220, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
+    if (!details.isEmpty()) {
+        installDetailsButtonTranslator();
+        box->setDetailedText(details);
+    }
+    return box;
+}
+
+bool Prompts::question(QWidget *parent, const QString &text, bool defaultYes)
+{
+    Seam &s = seam();
+    s.prompts.push_back({Kind::Question, fromAnsi(texts::ApplicationTitle), text});
+    if (!s.questions.empty()) {
+        const bool yes = s.questions.front();
+        s.questions.pop_front();
+        return yes;
+    }
+    if (s.unattended)
+        return false;
+    return makeQuestion(parent, text, defaultYes)->exec() == QMessageBox::Yes;
+}
+
+std::unique_ptr<QMessageBox> Prompts::makeQuestion(QWidget *parent, const QString &text, bool defaultYes)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, fromAnsi(texts::ApplicationTitle), text,
+                                             QMessageBox::Yes | QMessageBox::No, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->button(QMessageBox::Yes)->setText(fromAnsi(texts::YesButton));
+    box->button(QMessageBox::No)->setText(fromAnsi(texts::NoButton));
+    box->setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
     return box;
 }
 
@@ -236,9 +304,14 @@ void Prompts::presetOpenFileCancel()
     seam().openFiles.emplace_back(std::nullopt);
 }
 
+void Prompts::presetQuestion(bool yes)
+{
+    seam().questions.push_back(yes);
+}
+
 int Prompts::pendingAnswers()
 {
-    return static_cast<int>(seam().inputs.size() + seam().openFiles.size());
+    return static_cast<int>(seam().inputs.size() + seam().openFiles.size() + seam().questions.size());
 }
 
 const std::vector<Prompts::Box> &Prompts::boxes()
@@ -256,6 +329,7 @@ void Prompts::reset()
     Seam &s = seam();
     s.inputs.clear();
     s.openFiles.clear();
+    s.questions.clear();
     s.boxes.clear();
     s.prompts.clear();
 }

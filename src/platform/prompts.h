@@ -81,13 +81,16 @@ public:
         QString caption;
         QString text;
         Icon icon = Icon::None;
+        // What the box's details button shows; empty when it has none.
+        QString details;
     };
 
-    enum class Kind { Input, OpenFile };
+    enum class Kind { Input, OpenFile, Question };
 
     // What a prompt asked: the input box's caption, prompt text and default
-    // text, or for the open-file dialog its filter text, the folder (Windows
-    // path) it opened in and the file name it showed.
+    // text; for the open-file dialog its filter text, the folder (Windows
+    // path) it opened in and the file name it showed; for a question its
+    // caption and text.
     struct Prompt
     {
         Kind kind = Kind::Input;
@@ -111,18 +114,28 @@ public:
     static void message(QWidget *parent, const QString &text);
     static void warning(QWidget *parent, const QString &text);
     static void error(QWidget *parent, const QString &text);
+    // The warning box with a details button that shows `details`.
+    static void warning(QWidget *parent, const QString &text, const QString &details);
 
-    // The box the three functions above show.
-    static std::unique_ptr<QMessageBox> makeBox(QWidget *parent, const QString &text, Icon icon);
+    // The box the functions above show; `details` empty: no details button.
+    static std::unique_ptr<QMessageBox> makeBox(QWidget *parent, const QString &text, Icon icon,
+                                                const QString &details = QString());
+
+    // A question with the caption "MelodropPC" and the buttons "Ja" and
+    // "Nein"; true for "Ja". Escape and closing the box answer "Nein".
+    // defaultYes: "Ja" is the button that Enter presses.
+    static bool question(QWidget *parent, const QString &text, bool defaultYes);
+    static std::unique_ptr<QMessageBox> makeQuestion(QWidget *parent, const QString &text, bool defaultYes);
 
     // Test seam. Unattended: boxes are only recorded, and a prompt without a
-    // preset answer counts as cancelled. A preset answer is used by the next
-    // prompt of its kind, attended or not.
+    // preset answer counts as cancelled (a question as answered "Nein"). A
+    // preset answer is used by the next prompt of its kind, attended or not.
     static void setUnattended(bool unattended);
     static void presetInput(const QString &answer);
     static void presetInputCancel();
     static void presetOpenFile(const QString &windowsPath);
     static void presetOpenFileCancel();
+    static void presetQuestion(bool yes);
     // Preset answers not used yet.
     static int pendingAnswers();
     static const std::vector<Box> &boxes();

@@ -26,6 +26,45 @@ void VclTimer::setEnabled(bool enabled)
         m_timer.start();
 }
 
+ProgressButton::ProgressButton(QWidget *parent) : QPushButton(parent) {}
+
+void ProgressButton::setProgress(int done, int total)
+{
+    done = total > 0 ? qBound(0, done, total) : 0;
+    total = qMax(total, 0);
+    if (done == m_done && total == m_total)
+        return;
+    m_done = done;
+    m_total = total;
+    update();
+}
+
+double ProgressButton::progress() const
+{
+    return m_total > 0 ? static_cast<double>(m_done) / m_total : -1.0;
+}
+
+void ProgressButton::paintEvent(QPaintEvent *event)
+{
+    if (m_total <= 0) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    // Bevel, bar, caption: the caption stays readable on top of the bar.
+    QPainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
+    const QRect face = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    const int width = static_cast<int>(static_cast<qint64>(face.width()) * m_done / m_total);
+    if (width > 0) {
+        QColor bar = palette().color(QPalette::Highlight);
+        bar.setAlpha(110);
+        painter.fillRect(QRect(face.left(), face.top(), width, face.height()), bar);
+    }
+    style()->drawControl(QStyle::CE_PushButtonLabel, &option, &painter, this);
+}
+
 UpDown::UpDown(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);

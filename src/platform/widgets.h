@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QObject>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSize>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -103,6 +104,29 @@ protected:
 private:
     QString m_source;
     QPixmap m_picture;
+};
+
+// A push button whose face can show how far a job is: a bar from the left
+// edge, as wide as the done part, under the caption.
+class ProgressButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit ProgressButton(QWidget *parent = nullptr);
+
+    // done of total; total 0 or less shows no bar.
+    void setProgress(int done, int total);
+    void clearProgress() { setProgress(0, 0); }
+    // The part of the face the bar covers, 0 to 1; -1 without a bar.
+    double progress() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_done = 0;
+    int m_total = 0;
 };
 
 // Gives every item of a list the same fixed height.

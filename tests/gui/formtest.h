@@ -13,6 +13,8 @@
 #include "texts.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,6 +65,34 @@ protected:
         if (!found)
             ADD_FAILURE() << "no control " << name;
         return found;
+    }
+
+    // Runs the event loop until cond holds; false when it does not within a
+    // generous limit, so that a stuck run fails the test instead of hanging it.
+    static bool processEventsUntil(const std::function<bool()> &cond)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!cond()) {
+            if (clock.elapsed() > 60000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return true;
+    }
+
+    // A sync runs on its own thread: waits until its end has been shown.
+    void finishSync()
+    {
+        EXPECT_TRUE(processEventsUntil([this] { return !form->syncRunning(); })) << "the sync run never ended";
+    }
+
+    // Presses Sync and waits for the run's end.
+    void sync()
+    {
+        control<QPushButton>("Button1")->click();
+        finishSync();
     }
 
     // A label's text in Windows-1252, as the engine sees it.

@@ -31,7 +31,7 @@ const ControlRow form1Controls[] = {
     {"Button4", "QPushButton", "GroupBox1", {408, 80, 113, 25}, "Playliste"},
     {"Button5", "QPushButton", "GroupBox1", {408, 112, 113, 25}, "Pfad im Player w\xE4hlen"},
     {"UpDown1", "UpDown", "Form1", {536, 224, 8, 33}, nullptr},
-    {"Button1", "QPushButton", "Form1", {448, 224, 81, 33}, "Sync"},
+    {"Button1", "ProgressButton", "Form1", {448, 224, 81, 33}, "Sync"},
 };
 
 QString captionOf(const QWidget *widget)

@@ -8,6 +8,7 @@
 #include "testenv.h"
 #include "texts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -144,6 +145,80 @@ TEST(MessageBoxes, OneOkButtonTheApplicationTitleAndTheIcon)
         EXPECT_EQ(box->textFormat(), Qt::PlainText);
         EXPECT_EQ(box->text(), QStringLiteral("<b>Abgeschlossen!</b>"));
     }
+}
+
+TEST(MessageBoxes, TheWholeListBehindAGermanDetailsButton)
+{
+    auto box = Prompts::makeBox(nullptr, QStringLiteral("zehn Zeilen"), Prompts::Icon::Warning,
+                                QStringLiteral("eins\nzwei"));
+    EXPECT_EQ(box->detailedText(), QStringLiteral("eins\nzwei"));
+    box->show();
+    QStringList captions;
+    for (QAbstractButton *button : box->buttons())
+        captions << button->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Details einblenden..."))) << qPrintable(captions.join(u'|'));
+    box->hide();
+
+    auto plain = Prompts::makeBox(nullptr, QStringLiteral("kurz"), Prompts::Icon::Warning);
+    EXPECT_TRUE(plain->detailedText().isEmpty());
+    EXPECT_EQ(plain->buttons().size(), 1);
+}
+
+TEST(MessageBoxes, QuestionsAskJaOrNein)
+{
+    for (bool defaultYes : {true, false}) {
+        auto box = Prompts::makeQuestion(nullptr, QStringLiteral("Sync abbrechen?"), defaultYes);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("MelodropPC"));
+        EXPECT_EQ(box->icon(), QMessageBox::Question);
+        EXPECT_EQ(box->text(), QStringLiteral("Sync abbrechen?"));
+        EXPECT_EQ(box->button(QMessageBox::Yes)->text(), QStringLiteral("Ja"));
+        EXPECT_EQ(box->button(QMessageBox::No)->text(), QStringLiteral("Nein"));
+        EXPECT_EQ(box->buttons().size(), 2);
+        EXPECT_EQ(box->defaultButton(), box->button(defaultYes ? QMessageBox::Yes : QMessageBox::No));
+        EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::No));
+    }
+
+    Prompts::setUnattended(true);
+    Prompts::reset();
+    Prompts::presetQuestion(true);
+    Prompts::presetQuestion(false);
+    EXPECT_EQ(Prompts::pendingAnswers(), 2);
+    EXPECT_TRUE(Prompts::question(nullptr, QStringLiteral("a?"), false));
+    EXPECT_FALSE(Prompts::question(nullptr, QStringLiteral("b?"), true));
+    EXPECT_FALSE(Prompts::question(nullptr, QStringLiteral("c?"), true)) << "unanswered: Nein";
+    ASSERT_EQ(Prompts::prompts().size(), 3u);
+    EXPECT_EQ(Prompts::prompts()[1].kind, Prompts::Kind::Question);
+    EXPECT_EQ(Prompts::prompts()[1].caption, QStringLiteral("MelodropPC"));
+    EXPECT_EQ(Prompts::prompts()[1].text, QStringLiteral("b?"));
+    EXPECT_TRUE(Prompts::boxes().empty()) << "questions are prompts, not boxes";
+    Prompts::reset();
+}
+
+TEST(ProgressButtonTest, TheBarCoversTheDonePartOfTheFace)
+{
+    ProgressButton button;
+    button.resize(81, 33);
+    EXPECT_LT(button.progress(), 0.0);
+    struct Row
+    {
+        int done;
+        int total;
+        double shown;
+    } rows[] = {{0, 4, 0.0}, {1, 4, 0.25}, {4, 4, 1.0}, {5, 4, 1.0}, {-1, 4, 0.0}, {3, 0, -1.0}};
+    for (const Row &row : rows) {
+        button.setProgress(row.done, row.total);
+        EXPECT_DOUBLE_EQ(button.progress(), row.shown) << row.done << " / " << row.total;
+    }
+
+    // Half done: the left half of the face has the bar's colour, the right not.
+    button.setProgress(1, 2);
+    const QImage half = button.grab().toImage();
+    button.clearProgress();
+    const QImage none = button.grab().toImage();
+    EXPECT_LT(button.progress(), 0.0);
+    const int y = half.height() - 8;
+    EXPECT_NE(half.pixel(12, y), none.pixel(12, y)) << "the bar in the done part";
+    EXPECT_EQ(half.pixel(half.width() - 12, y), none.pixel(none.width() - 12, y)) << "nothing in the rest";
 }
 
 TEST(PromptSeam, PresetAnswersAreTakenInOrderAndBoxesAreRecorded)

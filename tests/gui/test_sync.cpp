@@ -40,9 +40,9 @@ TEST_F(SyncButtonTest, ACompleteRunCopiesTheTitleAndSaysAbgeschlossen)
     ASSERT_EQ(form->playlistName(), "Rock &#38; Roll");
     ASSERT_EQ(label("Label4"), "Rock & Roll");
 
-    control<QPushButton>("Button1")->click();
+    sync();
     ASSERT_EQ(Prompts::boxes().size(), 1u) << lastBoxText();
-    EXPECT_EQ(toAnsi(Prompts::boxes()[0].text), "Abgeschlossen!");
+    EXPECT_EQ(toAnsi(Prompts::boxes()[0].text), "Abgeschlossen!\n1 kopiert, 0 gel\xF6scht, 0 schon vorhanden.");
     EXPECT_EQ(Prompts::boxes()[0].caption, QStringLiteral("MelodropPC"));
     EXPECT_EQ(Prompts::boxes()[0].icon, Prompts::Icon::None);
     EXPECT_EQ(TempWorld::readFile(player / "Song Eins.mp3"), "ID3 eins");
@@ -53,12 +53,12 @@ TEST_F(SyncButtonTest, AMissingSourceEndsInTheWarningBox)
 {
     choosePlaylist("Caf\xC3\xA9"); // its one title, Zwei.mp3, is not on the PC
     start();
-    control<QPushButton>("Button1")->click();
+    sync();
     ASSERT_EQ(Prompts::boxes().size(), 1u);
     const Prompts::Box &box = Prompts::boxes()[0];
     EXPECT_EQ(box.icon, Prompts::Icon::Warning);
     EXPECT_EQ(box.caption, QStringLiteral("MelodropPC"));
-    EXPECT_EQ(toAnsi(box.text).rfind(texts::format(texts::CompletedWithFailures, 1, 1), 0), 0u) << toAnsi(box.text);
+    EXPECT_EQ(toAnsi(box.text).rfind(texts::format(texts::CompletedWithFailure, 1, 1), 0), 0u) << toAnsi(box.text);
     EXPECT_NE(toAnsi(box.text).find("Zwei.mp3"), std::string::npos);
     EXPECT_FALSE(fs::exists(player / "Zwei.mp3"));
 }
@@ -68,7 +68,7 @@ TEST_F(SyncButtonTest, SyncTakesLabel3AtTheMomentItIsPressed)
     choosePlaylist("Mix");
     start();
     setLabelText(control<QLabel>("Label3"), QStringLiteral("C:\\iTunes\\fehlt.xml"));
-    control<QPushButton>("Button1")->click();
+    sync();
     EXPECT_EQ(LibraryPath, "C:\\iTunes\\fehlt.xml");
     ASSERT_EQ(Prompts::boxes().size(), 1u);
     EXPECT_EQ(toAnsi(Prompts::boxes()[0].text),
@@ -156,7 +156,7 @@ TEST_F(SyncButtonTest, APlayerGoneOrLinkedAwayShowsOneErrorBoxAndTheWindowGoesOn
         SCOPED_TRACE(c.what);
         std::size_t shown = Prompts::boxes().size();
         c.breakPlayer();
-        control<QPushButton>("Button1")->click();
+        sync();
         ASSERT_EQ(Prompts::boxes().size(), shown + 1) << lastBoxText();
         EXPECT_EQ(Prompts::boxes().back().text, errorBox(c.message));
         EXPECT_EQ(Prompts::boxes().back().icon, Prompts::Icon::Error);
@@ -165,9 +165,9 @@ TEST_F(SyncButtonTest, APlayerGoneOrLinkedAwayShowsOneErrorBoxAndTheWindowGoesOn
 
         c.mendPlayer();
         shown = Prompts::boxes().size();
-        control<QPushButton>("Button1")->click();
+        sync();
         ASSERT_EQ(Prompts::boxes().size(), shown + 1) << lastBoxText();
-        EXPECT_EQ(toAnsi(Prompts::boxes().back().text), "Abgeschlossen!");
+        EXPECT_EQ(toAnsi(Prompts::boxes().back().text), "Abgeschlossen!\n1 kopiert, 0 gel\xF6scht, 0 schon vorhanden.");
         fs::remove(player / "Song Eins.mp3");
     }
 }

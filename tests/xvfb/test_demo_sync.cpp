@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
@@ -132,12 +133,15 @@ protected:
 
     std::string labelText(const char *name) { return toAnsi(control<QLabel>(m_form.get(), name)->text()); }
 
+    // Presses Sync and waits until the run, on its own thread, has ended and
+    // its box has been shown.
     void pressSync()
     {
         QPushButton *sync = control<QPushButton>(m_form.get(), "Button1");
         ASSERT_NE(sync, nullptr);
         ASSERT_EQ(sync->text(), QStringLiteral("Sync"));
         sync->click();
+        ASSERT_TRUE(processEventsUntil([this] { return !m_form->syncRunning(); })) << "the sync run never ended";
         QCoreApplication::processEvents();
     }
 
@@ -157,10 +161,10 @@ protected:
     fs::path player() const { return m_demo / "player"; }
 
     // The player's music folder holds exactly these files, each a byte-exact
-    // copy of the first title of its name.
-    void expectMusicFolder(const std::vector<Title> &titles)
+    // copy of the first title of its name, and the playlist file.
+    void expectMusicFolder(const std::vector<Title> &titles, const std::string &playlistFile)
     {
-        std::set<std::string> expected;
+        std::set<std::string> expected{playlistFile};
         for (const Title &title : titles) {
             if (!expected.insert(title.diskName).second)
                 continue;
@@ -174,12 +178,13 @@ protected:
         EXPECT_EQ(present, expected);
     }
 
-    static std::string indexOf(const std::vector<Title> &titles)
+    // The titles, then the playlist file.
+    static std::string indexOf(const std::vector<Title> &titles, const std::string &playlistFile)
     {
         std::string index;
         for (const Title &title : titles)
             index += std::string(title.ansiName) + "\r\n";
-        return index;
+        return index + playlistFile + "\r\n";
     }
 
     fs::path m_outputDir;
@@ -223,12 +228,12 @@ TEST_F(DemoSyncTest, SyncCopiesThePlayersPlaylistAndListsItInTheIndex)
     pressSync();
 
     ASSERT_EQ(Prompts::boxes().size(), 1u);
-    EXPECT_EQ(Prompts::boxes()[0].text, QStringLiteral("Abgeschlossen!"));
+    EXPECT_EQ(Prompts::boxes()[0].text, fromAnsi("Abgeschlossen!\n7 kopiert, 0 gel\xF6scht, 0 schon vorhanden."));
     EXPECT_EQ(Prompts::boxes()[0].caption, QStringLiteral("MelodropPC"));
     EXPECT_EQ(Prompts::boxes()[0].icon, Prompts::Icon::None);
 
-    expectMusicFolder(Lieblingslieder);
-    EXPECT_EQ(TempWorld::readFile(player() / ".index.dat"), indexOf(Lieblingslieder));
+    expectMusicFolder(Lieblingslieder, "Lieblingslieder.m3u");
+    EXPECT_EQ(TempWorld::readFile(player() / ".index.dat"), indexOf(Lieblingslieder, "Lieblingslieder.m3u"));
     EXPECT_FALSE(fs::exists(player() / ".index.tmp"));
 
     // The window is still there and answers after the run.
@@ -242,7 +247,7 @@ TEST_F(DemoSyncTest, ChosenPlaylistReplacesTheFilesOfTheEarlierOne)
     ASSERT_FALSE(HasFatalFailure());
     pressSync();
     ASSERT_EQ(Prompts::boxes().size(), 1u);
-    ASSERT_EQ(Prompts::boxes()[0].text, QStringLiteral("Abgeschlossen!"));
+    ASSERT_EQ(Prompts::boxes()[0].text, fromAnsi("Abgeschlossen!\n7 kopiert, 0 gel\xF6scht, 0 schon vorhanden."));
     Prompts::reset();
 
     // "Playliste" lists the library's playlists as a person reads them, with
@@ -277,12 +282,12 @@ TEST_F(DemoSyncTest, ChosenPlaylistReplacesTheFilesOfTheEarlierOne)
     const Prompts::Box &box = Prompts::boxes()[0];
     EXPECT_EQ(box.icon, Prompts::Icon::Warning);
     EXPECT_EQ(box.caption, QStringLiteral("MelodropPC"));
-    EXPECT_EQ(box.text, fromAnsi(texts::format(texts::CompletedWithFailures, 1, 5) + "\n"
+    EXPECT_EQ(box.text, fromAnsi(texts::format(texts::CompletedWithFailure, 1, 5) + "\n"
                                  + texts::format(texts::SameFileNameAsOther, "01 Intro.mp3")));
 
     // The titles that left the playlist are gone, the new ones are there.
-    expectMusicFolder(RockUndPop);
-    EXPECT_EQ(TempWorld::readFile(player() / ".index.dat"), indexOf(RockUndPop));
+    expectMusicFolder(RockUndPop, "Rock & Pop.m3u");
+    EXPECT_EQ(TempWorld::readFile(player() / ".index.dat"), indexOf(RockUndPop, "Rock & Pop.m3u"));
     EXPECT_FALSE(fs::exists(player() / ".index.tmp"));
 
     // Closing the window keeps the choice on the player.
@@ -290,6 +295,74 @@ TEST_F(DemoSyncTest, ChosenPlaylistReplacesTheFilesOfTheEarlierOne)
     QCoreApplication::processEvents();
     EXPECT_EQ(TempWorld::readFile(player() / "melodrop.ini"),
               "[Melodrop]\r\nPlayliste=Rock &#38; Pop\r\nPATHTO=Musik\\\r\n");
+}
+
+// A run long enough to watch: the titles of the player's playlist made large.
+// The window lives through it (title animation, progress on the button, the
+// compact window), a click asks, "Ja" stops it, and the next Sync completes.
+TEST_F(DemoSyncTest, ALongCopyShowsProgressAndStopsOnRequest)
+{
+    constexpr std::uintmax_t Large = 192u << 20;
+    for (const Title &title : Lieblingslieder)
+        fs::resize_file(pc() / title.source, Large);
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    auto *sync = control<ProgressButton>(m_form.get(), "Button1");
+    auto *arrows = control<UpDown>(m_form.get(), "UpDown1");
+    auto *shrink = m_form->findChild<VclTimer *>(QStringLiteral("Timer2"));
+    auto *restore = m_form->findChild<VclTimer *>(QStringLiteral("Timer3"));
+    ASSERT_TRUE(sync && arrows && shrink && restore);
+    const QRegularExpression counts(QStringLiteral("^(\\d+) / 7$"));
+
+    sync->click();
+    ASSERT_TRUE(processEventsUntil([&] { return counts.match(sync->text()).hasMatch(); }))
+        << "the button never showed the counts: " << qPrintable(sync->text());
+    const QString firstTitle = m_form->windowTitle();
+    screenshot(m_form.get(), "xvfb-long-copy-1.png");
+    ASSERT_TRUE(processEventsUntil([&] { return m_form->windowTitle() != firstTitle || !m_form->syncRunning(); }));
+    ASSERT_TRUE(m_form->syncRunning()) << "the copy ended too soon to be watched";
+    screenshot(m_form.get(), "xvfb-long-copy-2.png");
+    EXPECT_NE(m_form->windowTitle(), firstTitle) << "the title animation runs during the copy";
+    EXPECT_TRUE(counts.match(sync->text()).hasMatch()) << qPrintable(sync->text());
+    EXPECT_GE(sync->progress(), 0.0);
+    EXPECT_FALSE(control<QPushButton>(m_form.get(), "Button2")->isEnabled());
+
+    // Compact mode works during the run and still shows the counts.
+    arrows->press(UpDown::Arrow::Up);
+    ASSERT_TRUE(processEventsUntil([&] { return !shrink->isEnabled(); })) << "the shrink never ended";
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_form->syncRunning()) << "the copy ended too soon to be watched";
+    EXPECT_TRUE(counts.match(sync->text()).hasMatch()) << qPrintable(sync->text());
+    screenshot(m_form.get(), "xvfb-long-copy-compact.png");
+
+    // A click asks; "Ja" stops the run after the file in hand.
+    Prompts::presetQuestion(true);
+    sync->click();
+    ASSERT_TRUE(processEventsUntil([this] { return !m_form->syncRunning(); })) << "the cancelled run never ended";
+    ASSERT_EQ(Prompts::prompts().size(), 1u);
+    EXPECT_EQ(Prompts::prompts()[0].kind, Prompts::Kind::Question);
+    EXPECT_EQ(Prompts::prompts()[0].text, QStringLiteral("Sync abbrechen?"));
+    ASSERT_EQ(Prompts::boxes().size(), 1u);
+    EXPECT_TRUE(Prompts::boxes()[0].text.startsWith(QStringLiteral("Abgebrochen: "))) << qPrintable(Prompts::boxes()[0].text);
+    EXPECT_EQ(Prompts::boxes()[0].icon, Prompts::Icon::None);
+    EXPECT_EQ(sync->text(), QStringLiteral("Sync"));
+    EXPECT_TRUE(control<QPushButton>(m_form.get(), "Button2")->isEnabled());
+    // No half-copied title stands under its name.
+    for (const Title &title : Lieblingslieder) {
+        const fs::path copy = player() / "Musik" / title.diskName;
+        if (fs::exists(copy))
+            EXPECT_EQ(fs::file_size(copy), Large) << copy;
+    }
+
+    arrows->press(UpDown::Arrow::Down);
+    ASSERT_TRUE(processEventsUntil([&] { return !restore->isEnabled(); })) << "the restore never ended";
+    Prompts::reset();
+    pressSync();
+    ASSERT_EQ(Prompts::boxes().size(), 1u);
+    EXPECT_TRUE(Prompts::boxes()[0].text.startsWith(QStringLiteral("Abgeschlossen!\n"))) << qPrintable(Prompts::boxes()[0].text);
+    for (const Title &title : Lieblingslieder)
+        EXPECT_EQ(fs::file_size(player() / "Musik" / title.diskName), Large) << title.diskName;
+    screenshot(m_form.get(), "xvfb-long-copy-done.png");
 }
 
 // The upper arrow shrinks the real window to the Sync button and the arrows;
