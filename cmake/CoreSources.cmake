@@ -8,6 +8,7 @@ set(MELODROP_CORE_SOURCES
     src/engine/tracktable.cpp
     src/engine/resolution.cpp
     src/engine/updateplan.cpp
+    src/engine/copybatches.cpp
     src/engine/playerupdate.cpp
     src/platform/errors.cpp
     src/platform/cp1252.cpp

@@ -6,6 +6,7 @@
 #include "platform/largepages.h"
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +66,30 @@ int openOrRaise(const std::string &windowsPath, int flags, off_t *size = nullptr
     if (err == ENOENT)
         raiseInOutError(folderExists(*native) ? wincode::FileNotFound : wincode::PathNotFound);
     raiseInOutError(windowsCodeFromErrno(err));
+}
+
+// True when the bytes hold a CR not followed by LF; a CR as the last byte
+// counts, since its LF, if any, lies in the next block. Libraries written on
+// Windows end every line with CR LF, so a search for each CR would cost a call
+// per line: the pairs are compared in runs of fixed length instead, without a
+// branch per byte, which the compiler turns into vector compares.
+bool holdsLoneCr(const char *bytes, std::size_t size)
+{
+    if (size == 0)
+        return false;
+    if (bytes[size - 1] == '\r')
+        return true;
+    constexpr std::size_t kRun = 4096;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    for (std::size_t start = 0; start + 1 < size; start += kRun) {
+        const std::size_t stop = std::min(start + kRun, size - 1);
+        unsigned char lone = 0;
+        for (std::size_t i = start; i < stop; ++i)
+            lone |= static_cast<unsigned char>((p[i] == '\r') & (p[i + 1] != '\n'));
+        if (lone)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -249,14 +274,7 @@ std::string_view TextFile::pendingLines()
     if (!hasBytesToRead())
         return {};
     if (!m_crChecked) {
-        // A CR as the last byte counts as lone: its LF, if any, lies in the next block.
-        const char *p = m_block.get();
-        const char *end = p + m_end;
-        m_loneCr = false;
-        while (!m_loneCr && (p = static_cast<const char *>(std::memchr(p, '\r', static_cast<std::size_t>(end - p))))) {
-            m_loneCr = p + 1 == end || p[1] != '\n';
-            ++p;
-        }
+        m_loneCr = holdsLoneCr(m_block.get(), m_end);
         m_crChecked = true;
     }
     if (m_loneCr)
@@ -309,6 +327,18 @@ void TextFile::flush()
     if (!m_writing)
         raiseInOutError(wincode::NotOpenForOutput);
     flushWrites();
+}
+
+void TextFile::flushToDisk()
+{
+    flush();
+    fileStep(FileStep::Sync, nullptr);
+    int result;
+    do {
+        result = ::fdatasync(m_fd);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        raiseInOutError(windowsCodeFromErrno(errno));
 }
 
 void TextFile::flushWrites()

@@ -53,6 +53,9 @@ public:
     // Hands what was written so far to the system (the runtime's Flush);
     // raises when that fails.
     void flush();
+    // As flush, then waits until the file's data is on the disk (a cut of the
+    // power after the call loses none of it); raises when that fails.
+    void flushToDisk();
 
     // After openAppend: true when the file is not empty and its last byte is not LF.
     bool endsWithoutLineEnd() const { return m_endsWithoutLineEnd; }
