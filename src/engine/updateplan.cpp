@@ -1,8 +1,8 @@
 #include "engine/updateplan.h"
 
-#include "platform/convert.h"
 #include "platform/cp1252.h"
 #include "platform/textfile.h"
+#include "platform/xmltext.h"
 #include "texts.h"
 
 #include <unordered_map>
@@ -13,28 +13,6 @@ namespace {
 
 constexpr char kPlayerIndexSuffix[] = "\\.index.dat";
 constexpr char kNewIndexSuffix[] = "\\.index.tmp";
-
-// One code point in UTF-8.
-std::string utf8Of(std::uint32_t code)
-{
-    std::string out;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return out;
-}
 
 } // namespace
 
@@ -116,52 +94,9 @@ bool PlaylistFileGuard::guards(const std::string &line)
 
 std::string playlistFileNameFor(const std::string &playlistName)
 {
-    // Character references first: "&#38;" and "&amp;" both stand for "&".
-    std::string text;
-    text.reserve(playlistName.size());
-    for (std::size_t i = 0; i < playlistName.size(); ++i) {
-        if (playlistName[i] == '&') {
-            const std::size_t semicolon = playlistName.find(';', i);
-            if (semicolon != std::string::npos && semicolon - i <= 10) {
-                const std::string_view ref = std::string_view(playlistName).substr(i + 1, semicolon - i - 1);
-                std::uint32_t code = 0;
-                bool known = true;
-                if (ref == "amp")
-                    code = '&';
-                else if (ref == "lt")
-                    code = '<';
-                else if (ref == "gt")
-                    code = '>';
-                else if (ref == "quot")
-                    code = '"';
-                else if (ref == "apos")
-                    code = '\'';
-                else if (ref.size() >= 2 && ref[0] == '#') {
-                    const bool hex = ref[1] == 'x' || ref[1] == 'X';
-                    const std::string_view digits = ref.substr(hex ? 2 : 1);
-                    known = !digits.empty();
-                    for (char c : digits) {
-                        const int value = hex ? hexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
-                        if (value < 0 || code > 0x10FFFF) {
-                            known = false;
-                            break;
-                        }
-                        code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(value);
-                    }
-                    known = known && code != 0 && code <= 0x10FFFF;
-                } else {
-                    known = false;
-                }
-                if (known) {
-                    text += utf8Of(code);
-                    i = semicolon;
-                    continue;
-                }
-            }
-        }
-        text += playlistName[i];
-    }
-    std::string name = utf8ToCp1252(text);
+    // A name that is not UTF-8 stands as its bytes, as the chooser shows it.
+    const std::optional<std::string> decoded = decodeXmlText(playlistName);
+    std::string name = decoded ? utf8ToCp1252(*decoded) : playlistName;
     for (char &ch : name) {
         const auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 || std::string_view("\\/:*?\"<>|").find(ch) != std::string_view::npos)

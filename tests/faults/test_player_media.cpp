@@ -173,7 +173,7 @@ TEST_F(SmallPlayerTest, FullPlayerReportsWhatDidNotFitAndCompletesLater)
         if (fs::exists(file))
             EXPECT_EQ(cutworld::keyOfFile(file), cutworld::keyOf(contents[i])) << names[i];
         else
-            missing.push_back(names[i]);
+            missing.push_back(names[i] + " (kein Platz auf dem Player)");
     }
     EXPECT_EQ(report.notCopied, missing);
     for (const auto &entry : fs::directory_iterator(player / "Musik"))
@@ -220,3 +220,77 @@ TEST_F(SmallPlayerTest, WriteProtectedPlayerStopsBeforeAnyChange)
 }
 
 } // namespace
+
+// Records what a run tells and answers the room question as set.
+class RecordingProgress : public SyncProgress
+{
+public:
+    void readingLibrary() override { calls.push_back("reading"); }
+    void copying(int done, int total) override
+    {
+        calls.push_back(std::to_string(done) + "/" + std::to_string(total));
+    }
+    bool syncWithoutRoom(std::uint64_t bytesNeeded, std::uint64_t bytesFree) override
+    {
+        asked = true;
+        needed = bytesNeeded;
+        free = bytesFree;
+        return answer;
+    }
+
+    std::vector<std::string> calls;
+    bool answer = true;
+    bool asked = false;
+    std::uint64_t needed = 0;
+    std::uint64_t free = 0;
+};
+
+// A playlist switch on a full player: the new titles fit only once the old
+// ones are gone, so the deletes go first and the run completes at once.
+TEST_F(SmallPlayerTest, SwitchOnAFullPlayerDeletesFirstAndCompletes)
+{
+    mountPlayer("1m");
+    makeTitles(0, 8, 100 * 1024);
+    ASSERT_TRUE(syncSucceeded(sync()));
+    makeTitles(20, 8, 100 * 1024);
+    RecordingProgress progress;
+    SyncOptions options;
+    options.progress = &progress;
+    const SyncReport report = SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\", options);
+    EXPECT_TRUE(syncSucceeded(report)) << syncReportText(report);
+    EXPECT_FALSE(progress.asked);
+    EXPECT_EQ(report.copiedCount, 8);
+    EXPECT_EQ(report.deletedCount, 8);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(cutworld::keyOfFile(player / "Musik" / names[i]), cutworld::keyOf(contents[i])) << names[i];
+    EXPECT_EQ(TempWorld::readFile(player / ".index.dat"), indexOfAll());
+}
+
+TEST_F(SmallPlayerTest, NoRoomEvenAfterTheDeletesAsksFirst)
+{
+    mountPlayer("1m");
+    makeTitles(0, 12, 100 * 1024);
+    const std::string before = TempWorld::snapshot(player);
+
+    RecordingProgress no;
+    no.answer = false;
+    SyncOptions options;
+    options.progress = &no;
+    const SyncReport refused = SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\", options);
+    EXPECT_TRUE(no.asked);
+    EXPECT_EQ(no.needed, 12u * 100 * 1024);
+    EXPECT_LT(no.free, no.needed);
+    EXPECT_TRUE(refused.cancelled);
+    // Nein changes nothing on the player.
+    EXPECT_EQ(TempWorld::snapshot(player), before);
+
+    RecordingProgress yes;
+    options.progress = &yes;
+    const SyncReport anyway = SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\", options);
+    EXPECT_TRUE(yes.asked);
+    EXPECT_FALSE(anyway.cancelled);
+    EXPECT_GT(anyway.copiedCount, 0);
+    EXPECT_EQ(anyway.copiedCount + anyway.notCopiedCount, 12);
+    for (const std::string &line : anyway.allNotCopied)
+        EXPECT_NE(line.find(" (kein Platz auf dem Player)"), std::string::npos) << line;
+}
