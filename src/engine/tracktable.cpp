@@ -41,9 +41,16 @@ void TrackTable::store(int id, std::string_view location)
         std::size_t available = 0;
         m_slotChunks.push_back(reinterpret_cast<Slot *>(m_store.fresh(slots * sizeof(Slot), available)));
         m_slotCapacity += slots;
+        m_slotsReady = ChunkStore::inLargePages(available) ? m_slotCapacity : m_count;
     }
     const std::size_t k = m_slotChunks.size() - 1;
-    m_slotChunks[k][m_count - kFirstSlots * ((std::size_t(1) << k) - 1)] = stored;
+    Slot *at = &m_slotChunks[k][m_count - kFirstSlots * ((std::size_t(1) << k) - 1)];
+    if (m_count == m_slotsReady) {
+        const std::size_t step = std::min(ChunkStore::kPopulateStep / sizeof(Slot), m_slotCapacity - m_count);
+        populatePages(reinterpret_cast<char *>(at), step * sizeof(Slot));
+        m_slotsReady += step;
+    }
+    *at = stored;
     ++m_count;
 }
 
@@ -89,8 +96,17 @@ TrackTable::Slot TrackTable::makeSlot(int id, std::string_view text)
     if (m_left < needed) {
         m_free = m_store.fresh(std::max(needed, m_nextTextChunk), m_left);
         m_nextTextChunk = m_left * 2;
+        m_textReady = ChunkStore::inLargePages(m_left) ? m_free + m_left : m_free;
     }
     char *record = m_free;
+    if (record + needed > m_textReady) {
+        const std::size_t want = static_cast<std::size_t>(record + needed - m_textReady);
+        const std::size_t step = std::min((want + ChunkStore::kPopulateStep - 1) / ChunkStore::kPopulateStep
+                                              * ChunkStore::kPopulateStep,
+                                          static_cast<std::size_t>(m_free + m_left - m_textReady));
+        populatePages(m_textReady, step);
+        m_textReady += step;
+    }
     if (isLong)
         std::memcpy(record, &length, sizeof length);
     if (length != 0)

@@ -29,6 +29,11 @@ public:
     // A new chunk of at least `size` bytes, a whole number of pages. Returns
     // its start; `available` receives its size.
     char *fresh(std::size_t size, std::size_t &available);
+    // The pages of a chunk in small pages are made present a step at a time
+    // as it fills (one call instead of a fault per page); a chunk in large
+    // pages needs none of it.
+    static constexpr std::size_t kPopulateStep = std::size_t(16) << 10;
+    static bool inLargePages(std::size_t chunkBytes) { return chunkBytes >= kLargePageBytes; }
 
     // The bytes of all chunks (what the system may have to back).
     std::size_t bytes() const { return m_bytes; }
@@ -83,6 +88,8 @@ private:
     ChunkStore m_store;
     char *m_free = nullptr;
     std::size_t m_left = 0;
+    char *m_textReady = nullptr; // the pages of the text chunk are present up to here
+    std::size_t m_slotsReady = 0; // pairs whose pages are present
     std::size_t m_nextTextChunk = ChunkStore::kFirstChunk;
     std::vector<Slot *> m_slotChunks;
     std::size_t m_count = 0;

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr std::size_t kReadBlock = TextFile::kReadBlockBytes;
-// Only a block near the size of a large page is worth one.
-constexpr bool kBlockWantsLargePage = kReadBlock >= kLargePageBytes / 2 && kReadBlock <= kLargePageBytes;
 constexpr std::size_t kWriteBlock = 1 << 16;
 
 bool folderExists(const std::string &nativePath)
@@ -117,7 +114,8 @@ void TextFile::openRead(const std::string &windowsPath)
     m_fd = openOrRaise(windowsPath, O_RDONLY, &size);
     m_writing = false;
     m_endsWithoutLineEnd = false;
-    allocateBlock(kBlockWantsLargePage && size >= static_cast<off_t>(kReadBlock));
+    const std::size_t block = readBlockFor(static_cast<std::uint64_t>(size));
+    allocateBlock(block, size >= static_cast<off_t>(block));
     m_buffer.clear();
     m_begin = m_end = 0;
     m_atEnd = false;
@@ -173,24 +171,30 @@ void TextFile::startWriting(int fd, bool endsWithoutLineEnd)
     m_line.clear();
 }
 
-void TextFile::allocateBlock(bool large)
+std::size_t TextFile::readBlockFor(std::uint64_t fileBytes)
 {
-    if (m_block && m_blockIsLarge == large)
+    std::size_t block = kSmallestReadBlockBytes;
+    while (block < kReadBlockBytes && block * 256 < fileBytes)
+        block *= 2;
+    return block;
+}
+
+void TextFile::allocateBlock(std::size_t bytes, bool fill)
+{
+    if (m_block && m_blockBytes == bytes)
         return;
     m_block.reset();
-    // A file that fills whole blocks touches every page of the block: one large
-    // page, where the system gives them, costs one fault instead of hundreds.
-    // A short file touches only the pages it fills.
-    char *block = nullptr;
-    if (large) {
-        block = allocateLargePages(kLargePageBytes).release();
-    } else {
-        block = static_cast<char *>(std::malloc(kReadBlock));
-    }
+    char *block = static_cast<char *>(std::malloc(bytes));
     if (!block)
         throw std::bad_alloc();
     m_block.reset(block);
-    m_blockIsLarge = large;
+    m_blockBytes = bytes;
+    // A file that fills whole blocks touches every page of the block: they are
+    // made present in one call rather than by a fault each. A short file
+    // touches only the pages it fills. The block grows with the file, so that
+    // a small library does not hold a large block.
+    if (fill)
+        populatePages(block, bytes);
 }
 
 bool TextFile::fill()
@@ -201,7 +205,7 @@ bool TextFile::fill()
     m_crChecked = false;
     ssize_t n;
     do {
-        n = ::read(m_fd, m_block.get(), kReadBlock);
+        n = ::read(m_fd, m_block.get(), m_blockBytes);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         raiseInOutError(windowsCodeFromErrno(errno));
