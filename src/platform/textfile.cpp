@@ -66,19 +66,24 @@ int openOrRaise(const std::string &windowsPath, int flags, off_t *size = nullptr
 }
 
 // True when the bytes hold a CR not followed by LF; a CR as the last byte
-// counts, since its LF, if any, lies in the next block. Libraries written on
-// Windows end every line with CR LF, so a search for each CR would cost a call
-// per line: the pairs are compared in runs of fixed length instead, without a
-// branch per byte, which the compiler turns into vector compares.
-bool holdsLoneCr(const char *bytes, std::size_t size)
+// counts, since its LF, if any, lies in the next block. A block without CR
+// costs one search. Libraries written on Windows end every line with CR LF,
+// where a search for each CR would cost a call per line: from the first CR on
+// the pairs are compared in runs of fixed length instead, without a branch
+// per byte, which the compiler turns into vector compares (the widest the
+// processor has).
+__attribute__((target_clones("avx2", "default"))) bool holdsLoneCr(const char *bytes, std::size_t size)
 {
     if (size == 0)
         return false;
     if (bytes[size - 1] == '\r')
         return true;
+    const char *firstCr = static_cast<const char *>(std::memchr(bytes, '\r', size));
+    if (!firstCr)
+        return false;
     constexpr std::size_t kRun = 4096;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes);
-    for (std::size_t start = 0; start + 1 < size; start += kRun) {
+    for (std::size_t start = static_cast<std::size_t>(firstCr - bytes); start + 1 < size; start += kRun) {
         const std::size_t stop = std::min(start + kRun, size - 1);
         unsigned char lone = 0;
         for (std::size_t i = start; i < stop; ++i)

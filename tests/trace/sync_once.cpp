@@ -1,6 +1,6 @@
 // One player update as a process of its own, for the tests that watch its
 // system calls from outside:
-//   melodrop_sync_once <file of source paths, one a line> <player drive> <sub-directory>
+//   melodrop_sync_once <file of source paths, one a line> <player drive> <sub-directory, as "Musik\">
 // The drives are those of the Windows directory the environment names.
 #include "iTunesPlugs.h"
 #include "platform/errors.h"
