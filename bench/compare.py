@@ -62,6 +62,7 @@ class Bench:
         self.grep_env = dict(os.environ, LC_ALL="C")
         self.rows = []
         self.results = {}
+        self.scale_libraries = {}
         self.failures = []
 
     # --- helpers -----------------------------------------------------------
@@ -238,8 +239,8 @@ class Bench:
         self.results["resolve_s"], self.results["grep_s"] = ours, theirs
         what = "Resolution: read %s tracks + decode %s items, vs `grep -c '<key>Location</key>'`" % (
             format(self.meta["tracks"], ","), format(len(self.entries), ","))
-        self.row(1, what, "%.3f s" % ours, "%.3f s" % theirs, "%.2f× grep" % (ours / theirs), "≤ 1.5× grep",
-                 ours <= 1.5 * theirs)
+        self.row(1, what, "%.3f s" % ours, "%.3f s" % theirs, "%.2f× grep" % (ours / theirs), "≤ 1.0× grep",
+                 ours <= theirs)
 
         self.log("timing resolution against plistlib ...")
         ours, theirs = map(statistics.median, self.alternate([resolve, plist], cfg["plist_reps"]))
@@ -251,7 +252,7 @@ class Bench:
         ours, theirs = map(statistics.median, self.alternate([listing, grep], cfg["reps"]))
         self.results["list_s"] = ours
         self.row(3, "ListPlaylists on the same library vs the same grep", "%.3f s" % ours, "%.3f s" % theirs,
-                 "%.2f× grep" % (ours / theirs), "≤ 1.5× grep", ours <= 1.5 * theirs)
+                 "%.2f× grep" % (ours / theirs), "≤ 1.0× grep", ours <= theirs)
 
     def player_state(self, root):
         folder = os.path.join(root, SUBDIR)
@@ -294,7 +295,7 @@ class Bench:
         self.results["noop_update_s"], self.results["rsync_s"] = a, b
         self.row(4, "Update with nothing to do, %s entries, vs `rsync -a --ignore-existing`"
                  % format(len(self.entries), ","), "%.3f s" % a, "%.3f s" % b, "%.2f× rsync" % (a / b),
-                 "≤ 1× rsync", a <= b)
+                 "≤ 0.3× rsync", a <= 0.3 * b)
 
     def measure_copy(self):
         cfg = self.cfg
@@ -348,26 +349,85 @@ class Bench:
         mb = total / 1e6
         size = "%.2f GB" % (total / 1e9) if total >= 1e8 else "%.1f MB" % (total / 1e6)
         self.row(5, "First sync copying %s files (%s) vs `cp` into an empty folder" % (format(len(chosen), ","), size), "%.0f MB/s" % (mb / a), "%.0f MB/s" % (mb / b),
-                 "%.2f× cp" % (b / a), "≥ 0.9× cp throughput", b / a >= 0.9)
+                 "%.2f× cp" % (b / a), "≥ 0.5× cp throughput", b / a >= 0.5)
         self.row("5b", "The same first sync vs `cp` followed by `sync` (both with the data on the disk)",
                  "%.0f MB/s" % (mb / a), "%.0f MB/s" % (mb / c), "%.2f× cp + sync" % (c / a),
-                 "≥ 0.9× cp + sync throughput", c / a >= 0.9)
+                 "≥ 1.0× cp + sync throughput", c / a >= 1.0)
+
+    def scale_library(self, tracks, crlf):
+        """The library of the scaling rows: the playlist a tenth of its tracks,
+        lines ending in LF or CR LF; generated once, checked against plistlib
+        up to the size of the main library."""
+        key = (tracks, crlf)
+        if key not in self.scale_libraries:
+            cfg = self.cfg
+            if tracks == cfg["tracks"] and cfg["items"] == tracks // 10 and not crlf:
+                self.scale_libraries[key] = (self.lib, self.meta)
+            else:
+                self.log("generating a library of %d tracks (%s) ..." % (tracks, "CR LF" if crlf else "LF"))
+                lib, meta = self.generate("scale-%d%s" % (tracks, "-crlf" if crlf else ""), tracks,
+                                          *(["--crlf"] if crlf else []), items=tracks // 10)
+                if tracks <= cfg["tracks"]:
+                    # plistlib of the whole library: every playlist, CR LF included.
+                    self.agree_resolution(lib, meta, None if crlf else [BENCH_PLAYLIST])
+                self.scale_libraries[key] = (lib, meta)
+        return self.scale_libraries[key]
+
+    def drop_scale_libraries(self):
+        for lib, _ in self.scale_libraries.values():
+            if lib != self.lib and os.path.exists(lib):
+                os.unlink(lib)
+        self.scale_libraries = {}
+
+    def measure_against_grep(self, number, tracks, crlf, factor):
+        """Resolution and ListPlaylists of one library against grep over it."""
+        cfg = self.cfg
+        lib, meta = self.scale_library(tracks, crlf)
+        playlist = next(p for p in meta["playlists"] if p["name"] == BENCH_PLAYLIST)
+        _, count = self.run(["grep", "-c", "<key>Location</key>", lib], env=self.grep_env)
+        self.check(int(count) == meta["tracks"], "grep counts %s Location lines" % count.strip())
+
+        def resolve():
+            return self.engine_run("resolve", lib, playlist["xml_name"])[0]
+
+        def grep():
+            return self.run(["grep", "-c", "<key>Location</key>", lib], env=self.grep_env)[0]
+
+        def listing():
+            return self.engine_run("list", lib)[0]
+
+        ends = "CR LF" if crlf else "LF"
+        self.log("timing resolution and ListPlaylists against grep at %d tracks, %s ..." % (tracks, ends))
+        ours, theirs = map(statistics.median, self.alternate([resolve, grep], cfg["reps"]))
+        listed, theirs2 = map(statistics.median, self.alternate([listing, grep], cfg["reps"]))
+        key = "%d_%s" % (tracks, "crlf" if crlf else "lf")
+        self.results["resolve_vs_grep_" + key] = [ours, theirs]
+        self.results["list_vs_grep_" + key] = [listed, theirs2]
+        self.row("1" + number, "Resolution: read %s tracks (%s) + decode %s items, vs the same grep"
+                 % (format(tracks, ","), ends, format(playlist["items"], ",")), "%.3f s" % ours, "%.3f s" % theirs,
+                 "%.2f× grep" % (ours / theirs), "≤ %.1f× grep" % factor, ours <= factor * theirs)
+        self.row("3" + number, "ListPlaylists on the same library (%s) vs the same grep" % ends,
+                 "%.3f s" % listed, "%.3f s" % theirs2, "%.2f× grep" % (listed / theirs2),
+                 "≤ %.1f× grep" % factor, listed <= factor * theirs2)
+
+    def measure_line_ends_and_size(self):
+        cfg = self.cfg
+        largest = max(cfg["scale_tracks"])
+        self.measure_against_grep("c", cfg["tracks"], True, 1.0)
+        if largest > cfg["tracks"]:
+            self.measure_against_grep("m", largest, False, 1.1)
+            self.measure_against_grep("mc", largest, True, 1.1)
 
     def measure_resolution_scaling(self):
+        for crlf in (False, True):
+            self.measure_resolution_scaling_of(crlf)
+
+    def measure_resolution_scaling_of(self, crlf):
         cfg = self.cfg
         # The playlist grows with the library (a tenth of its tracks), so that
         # a cost linear in lines and items gives the same time per line at
         # every size; a fixed playlist would make the small library look slow.
-        libraries = []
-        for tracks in cfg["scale_tracks"]:
-            if tracks == cfg["tracks"] and cfg["items"] == tracks // 10:
-                libraries.append((tracks, self.lib, self.meta))
-                continue
-            self.log("generating a library of %d tracks ..." % tracks)
-            lib, meta = self.generate("scale-%d" % tracks, tracks, items=tracks // 10)
-            if tracks <= cfg["tracks"]:
-                self.agree_resolution(lib, meta, [BENCH_PLAYLIST])
-            libraries.append((tracks, lib, meta))
+        libraries = [(tracks, *self.scale_library(tracks, crlf)) for tracks in cfg["scale_tracks"]]
 
         def resolver(lib, meta):
             playlist = next(p for p in meta["playlists"] if p["name"] == BENCH_PLAYLIST)
@@ -386,12 +446,10 @@ class Bench:
         for (tracks, lib, meta), t in zip(libraries, times):
             lines = next(p["end_line"] for p in meta["playlists"] if p["name"] == BENCH_PLAYLIST)
             per_line.append(statistics.median(t) / lines * 1e9)
-            if lib != self.lib:
-                os.unlink(lib)
         spread = max(per_line) / min(per_line)
-        self.results["resolve_ns_per_line"] = dict(zip(cfg["scale_tracks"], per_line))
-        self.row("6a", "Resolution time per library line read at %s tracks (playlist: a tenth of them)"
-                 % " / ".join(format(t, ",") for t in cfg["scale_tracks"]),
+        self.results["resolve_ns_per_line" + ("_crlf" if crlf else "")] = dict(zip(cfg["scale_tracks"], per_line))
+        self.row("6c" if crlf else "6a", "Resolution time per library line read at %s tracks (playlist: a tenth of them%s)"
+                 % (" / ".join(format(t, ",") for t in cfg["scale_tracks"]), ", CR LF" if crlf else ""),
                  " / ".join("%.0f ns" % v for v in per_line), "", "max/min %.2f" % spread,
                  "within ±30%", spread <= 1.3)
 
@@ -440,16 +498,29 @@ class Bench:
                  "within ±30%", spread <= 1.3)
 
     def measure_memory(self):
-        samples = []
-        for _ in range(max(1, min(3, self.cfg["reps"]))):
-            _, result = self.engine_run("mem", self.lib, self.bench_xml_name)
-            samples.append(result["growth_bytes"])
-        growth = statistics.median(samples)
-        texts = self.meta["location_bytes"]
-        self.results["memory_growth_bytes"], self.results["location_bytes"] = growth, texts
-        self.row(7, "Peak resident growth of a resolution over %s tracks vs the bytes of all location texts"
-                 % format(self.meta["tracks"], ","), "%.1f MB" % (growth / 1e6), "%.1f MB" % (texts / 1e6),
-                 "%.2f×" % (growth / texts), "≤ 2×", growth <= 2 * texts)
+        for crlf in (False, True):
+            self.measure_memory_of(crlf)
+
+    def measure_memory_of(self, crlf):
+        growths, ratios = [], []
+        for tracks in self.cfg["scale_tracks"]:
+            lib, meta = self.scale_library(tracks, crlf)
+            playlist = next(p for p in meta["playlists"] if p["name"] == BENCH_PLAYLIST)
+            samples = []
+            for _ in range(max(1, min(3, self.cfg["reps"]))):
+                _, result = self.engine_run("mem", lib, playlist["xml_name"])
+                samples.append(result["growth_bytes"])
+            growth = statistics.median(samples)
+            growths.append(growth)
+            ratios.append(growth / meta["location_bytes"])
+        ends = "CR LF" if crlf else "LF"
+        self.results["memory_growth_" + ends.replace(" ", "").lower()] = dict(
+            zip(self.cfg["scale_tracks"], zip(growths, ratios)))
+        self.row("7c" if crlf else "7", "Peak resident growth of a resolution (playlist: a tenth) vs the bytes of "
+                 "all location texts, at %s tracks (%s)"
+                 % (" / ".join(format(t, ",") for t in self.cfg["scale_tracks"]), ends),
+                 " / ".join("%.1f MB" % (g / 1e6) for g in growths), "",
+                 " / ".join("%.2f×" % r for r in ratios), "≤ 1.5× each", max(ratios) <= 1.5)
 
     # --- report ------------------------------------------------------------
 
@@ -467,11 +538,13 @@ class Bench:
         self.agree_listing(library)
         del library
         self.measure_resolution()
+        self.measure_line_ends_and_size()
         self.measure_noop_update()
         self.measure_copy()
         self.measure_resolution_scaling()
         self.measure_update_scaling()
         self.measure_memory()
+        self.drop_scale_libraries()
 
 
 def machine():

@@ -8,6 +8,7 @@ set(MELODROP_CORE_SOURCES
     src/engine/tracktable.cpp
     src/engine/resolution.cpp
     src/engine/updateplan.cpp
+    src/engine/copybatches.cpp
     src/engine/playerupdate.cpp
     src/engine/musicfolder.cpp
     src/platform/errors.cpp

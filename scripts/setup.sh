@@ -25,8 +25,8 @@ melodrop_ensure_packages() {
 
 MELODROP_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins fonts-liberation2)
 # fusefat (with fuse or fuse3) and dosfstools: the player on a FAT image; clang and its
-# runtime: the fuzz targets (libFuzzer).
-MELODROP_TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth rsync python3 fusefat dosfstools clang libclang-rt-14-dev)
+# runtime: the fuzz targets (libFuzzer); strace: the test of the order of the durable steps.
+MELODROP_TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth rsync python3 fusefat dosfstools clang libclang-rt-14-dev strace)
 # Checks of the desktop entry and the AppStream file.
 MELODROP_TEST_PACKAGES+=(desktop-file-utils appstream)
 # The Debian package: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file.

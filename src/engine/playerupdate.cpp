@@ -1,5 +1,6 @@
 // Carrying out the plan of a player update, in an order that a run cut off at
 // any step leaves the player with an index of every file the tool placed.
+#include "engine/copybatches.h"
 #include "engine/updateplan.h"
 
 #include "platform/errorcodes.h"
@@ -8,6 +9,7 @@
 #include "platform/textfile.h"
 #include "texts.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -18,22 +20,28 @@ namespace {
 class ReportBuilder
 {
 public:
-    void add(const std::string &line)
-    {
-        ++m_report.notCopiedCount;
-        if (m_report.notCopied.size() < 10)
-            m_report.notCopied.push_back(line);
-        m_report.allNotCopied.push_back(line);
-    }
+    // The lines go by the entry they are about: a copy's outcome is known only
+    // when its batch is placed, after later entries had their say.
+    void add(std::size_t entry, const std::string &line) { m_lines.emplace_back(entry, line); }
     SyncReport &report() { return m_report; }
     SyncReport take(int entryCount)
     {
+        std::stable_sort(m_lines.begin(), m_lines.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (auto &[entry, line] : m_lines) {
+            ++m_report.notCopiedCount;
+            if (m_report.notCopied.size() < 10)
+                m_report.notCopied.push_back(line);
+            m_report.allNotCopied.push_back(std::move(line));
+        }
+        m_lines.clear();
         m_report.entryCount = entryCount;
         return std::move(m_report);
     }
 
 private:
     SyncReport m_report;
+    std::vector<std::pair<std::size_t, std::string>> m_lines;
 };
 
 // The warning's line for a title whose copy failed, with the reason as far as
@@ -97,7 +105,8 @@ void writePlaylistFile(const UpdatePlan &plan, const std::vector<bool> &onPlayer
         DeleteFileA(temporary.c_str());
         return;
     }
-    MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    // On the disk before it takes its name, as every copy.
+    MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 } // namespace
@@ -171,9 +180,27 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
         {
             const std::string *source = nullptr;
             bool copyFailed = false;
+            bool copyPending = false; // its copy waits in a batch
         };
         std::unordered_map<std::string_view, NameState> names;
         names.reserve(plan.newIndexLines.size());
+
+        // The copies are made durable in batches and take their names in
+        // playlist order, each after its index line reached the disk.
+        CopyBatches copies(playerIndex, plan.copyFolder, options.cancel,
+                           [&](std::size_t k, bool placed, DWORD error) {
+                               NameState &state = names[plan.entries[k].name];
+                               state.copyPending = false;
+                               if (placed) {
+                                   state.source = &entries[k].path;
+                                   state.copyFailed = false;
+                                   onPlayer[k] = true;
+                                   ++counts.copiedCount;
+                               } else {
+                                   state.copyFailed = true;
+                                   report.add(k, failedCopyLine(plan.entries[k].name, entries[k], error));
+                               }
+                           });
 
         int copiesDone = 0;
         int copiesTotal = plannedCopies;
@@ -183,13 +210,16 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
             const PlannedEntry &planned = plan.entries[k];
             const PlaylistEntry &entry = entries[k];
             if (planned.name.empty()) {
-                report.add(planned.reason == NotPossibleReason::NoLocation
-                               ? texts::format(texts::EntryWithoutLocation, entry.trackId)
-                               : entry.path);
+                report.add(k, planned.reason == NotPossibleReason::NoLocation
+                                  ? texts::format(texts::EntryWithoutLocation, entry.trackId)
+                                  : entry.path);
                 continue;
             }
             newIndex.writeLine(planned.name);
             NameState &state = names[planned.name];
+            // This entry goes by the outcome of the copy under its name.
+            if (state.copyPending)
+                copies.finish();
             const bool copyNow = planned.action == EntryAction::Copy
                                  || (state.copyFailed && planned.reason != NotPossibleReason::SourceMissing);
             if (copyNow) {
@@ -199,45 +229,37 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
                 }
                 if (planned.action != EntryAction::Copy && options.progress)
                     options.progress->copying(copiesDone, ++copiesTotal);
-                // The player index is written before the copy, and handed to
-                // the system: a run cut off during or after the copy still
-                // knows the file is the tool's.
+                // The player index is written before the copy: a run cut off
+                // during or after the copy still knows the file is the tool's.
                 playerIndex.writeLine(planned.name);
-                playerIndex.flush();
-                const std::string target = plan.folder + planned.name;
-                if (CopyFileExA(entry.path.c_str(), target.c_str(), options.cancel, COPY_FILE_FAIL_IF_EXISTS)) {
-                    state.source = &entry.path;
-                    state.copyFailed = false;
-                    onPlayer[k] = true;
-                    ++counts.copiedCount;
-                } else {
-                    const DWORD error = GetLastError();
-                    if (static_cast<int>(error) == wincode::RequestAborted) {
-                        counts.cancelled = true;
-                        break;
-                    }
-                    state.copyFailed = true;
-                    report.add(failedCopyLine(planned.name, entry, error));
+                state.copyPending = true;
+                if (!copies.add(k, entry.path, plan.folder + planned.name, planned.bytes)) {
+                    counts.cancelled = true;
+                    break;
                 }
                 if (options.progress)
                     options.progress->copying(++copiesDone, copiesTotal);
             } else if (planned.reason == NotPossibleReason::SourceMissing) {
-                report.add(planned.name
+                report.add(k, planned.name
                            + (entry.outsideCp1252 ? texts::ReasonOutsideCp1252 : texts::ReasonSourceMissing));
             } else if (!state.source) {
                 state.source = &entry.path; // a file that was there before; this entry is the first to find it
                 onPlayer[k] = true;
                 ++counts.alreadyThereCount;
             } else if (*state.source != entry.path) {
-                report.add(texts::format(texts::SameFileNameAsOther, planned.name));
+                report.add(k, texts::format(texts::SameFileNameAsOther, planned.name));
             } else {
                 onPlayer[k] = true; // the same title once more
             }
         }
 
+        if (!counts.cancelled)
+            copies.finish();
         if (counts.cancelled) {
             // As a cut: the player index lists every file this run placed, and
-            // the next run completes. The new index is of no use.
+            // the next run completes. The new index is of no use, nor are the
+            // copies that did not take their names yet.
+            copies.drop();
             playerIndex.close();
             newIndex.close();
             DeleteFileA(plan.newIndexPath.c_str());
@@ -247,7 +269,7 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
         if (!plan.playlistFile.empty()) {
             newIndex.writeLine(plan.playlistFile);
             playerIndex.writeLine(plan.playlistFile);
-            playerIndex.flush();
+            playerIndex.flushToDisk();
             writePlaylistFile(plan, onPlayer);
         }
         playerIndex.close();
@@ -265,8 +287,10 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
     if (!deletesFirst)
         deleteLeavers();
 
-    // One step, so that a run cut off at any point leaves a player index.
-    MoveFileExA(plan.newIndexPath.c_str(), plan.playerIndexPath.c_str(), MOVEFILE_REPLACE_EXISTING);
+    // One step, so that a run cut off at any point leaves a player index; the
+    // new index is on the disk before it takes the name, and the name after.
+    MoveFileExA(plan.newIndexPath.c_str(), plan.playerIndexPath.c_str(),
+                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     return report.take(static_cast<int>(entries.size()));
 }
 

@@ -1,29 +1,56 @@
 #include "engine/tracktable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace engine {
 
+namespace {
+
+constexpr std::size_t kPage = 4096;
+
+} // namespace
+
 char *ChunkStore::fresh(std::size_t size, std::size_t &available)
 {
-    const std::size_t bytes = (std::max(size, kChunk) + kChunk - 1) / kChunk * kChunk;
-    m_chunks.push_back(allocateLargePages(bytes, kChunk));
+    const bool large = size >= kLargePageBytes;
+    const std::size_t unit = large ? kLargePageBytes : kPage;
+    const std::size_t bytes = (std::max(size, unit) + unit - 1) / unit * unit;
+    m_chunks.push_back(allocateLargePages(bytes, unit));
+    m_bytes += bytes;
     available = bytes;
     return m_chunks.back().get();
 }
 
+const TrackTable::Slot &TrackTable::slot(std::size_t index) const
+{
+    // Chunks 0 .. k-1 hold kFirstSlots * (2^k - 1) pairs.
+    const std::size_t k = static_cast<std::size_t>(std::bit_width(index / kFirstSlots + 1)) - 1;
+    return m_slotChunks[k][index - kFirstSlots * ((std::size_t(1) << k) - 1)];
+}
+
 void TrackTable::store(int id, std::string_view location)
 {
-    const char *record = appendText(location);
+    const Slot stored = makeSlot(id, location);
     if (m_count != 0 && id <= m_lastId)
         m_ascending = false;
     m_lastId = id;
-    if (m_count % kSlotsPerChunk == 0) {
+    if (m_count == m_slotCapacity) {
+        const std::size_t slots = kFirstSlots << m_slotChunks.size();
         std::size_t available = 0;
-        m_slotChunks.push_back(reinterpret_cast<Slot *>(m_store.fresh(kSlotsPerChunk * sizeof(Slot), available)));
+        m_slotChunks.push_back(reinterpret_cast<Slot *>(m_store.fresh(slots * sizeof(Slot), available)));
+        m_slotCapacity += slots;
+        m_slotsReady = ChunkStore::inLargePages(available) ? m_slotCapacity : m_count;
     }
-    m_slotChunks.back()[m_count % kSlotsPerChunk] = Slot{id, record};
+    const std::size_t k = m_slotChunks.size() - 1;
+    Slot *at = &m_slotChunks[k][m_count - kFirstSlots * ((std::size_t(1) << k) - 1)];
+    if (m_count == m_slotsReady) {
+        const std::size_t step = std::min(ChunkStore::kPopulateStep / sizeof(Slot), m_slotCapacity - m_count);
+        populatePages(reinterpret_cast<char *>(at), step * sizeof(Slot));
+        m_slotsReady += step;
+    }
+    *at = stored;
     ++m_count;
 }
 
@@ -45,7 +72,7 @@ std::string_view TrackTable::find(int id) const
                                             [](int wanted, const Slot &s) { return wanted < s.id; });
         if (after == m_sorted.begin() || (after - 1)->id != id)
             return {};
-        return view((after - 1)->record);
+        return view(*(after - 1));
     }
     std::size_t low = 0;
     std::size_t high = m_count;
@@ -58,29 +85,44 @@ std::string_view TrackTable::find(int id) const
     }
     if (low == m_count || slot(low).id != id)
         return {};
-    return view(slot(low).record);
+    return view(slot(low));
 }
 
-const char *TrackTable::appendText(std::string_view text)
+TrackTable::Slot TrackTable::makeSlot(int id, std::string_view text)
 {
     const std::size_t length = text.size();
-    const std::size_t needed = sizeof length + length;
-    if (m_left < needed)
-        m_free = m_store.fresh(needed, m_left);
+    const bool isLong = length >= kLongText;
+    const std::size_t needed = length + (isLong ? sizeof length : 0);
+    if (m_left < needed) {
+        m_free = m_store.fresh(std::max(needed, m_nextTextChunk), m_left);
+        m_nextTextChunk = m_left * 2;
+        m_textReady = ChunkStore::inLargePages(m_left) ? m_free + m_left : m_free;
+    }
     char *record = m_free;
-    std::memcpy(record, &length, sizeof length);
+    if (record + needed > m_textReady) {
+        const std::size_t want = static_cast<std::size_t>(record + needed - m_textReady);
+        const std::size_t step = std::min((want + ChunkStore::kPopulateStep - 1) / ChunkStore::kPopulateStep
+                                              * ChunkStore::kPopulateStep,
+                                          static_cast<std::size_t>(m_free + m_left - m_textReady));
+        populatePages(m_textReady, step);
+        m_textReady += step;
+    }
+    if (isLong)
+        std::memcpy(record, &length, sizeof length);
     if (length != 0)
-        std::memcpy(record + sizeof length, text.data(), length);
+        std::memcpy(record + (isLong ? sizeof length : 0), text.data(), length);
     m_free += needed;
     m_left -= needed;
-    return record;
+    return Slot{id, isLong ? kLongText : static_cast<std::uint32_t>(length), record};
 }
 
-std::string_view TrackTable::view(const char *record)
+std::string_view TrackTable::view(const Slot &slot)
 {
+    if (slot.length != kLongText)
+        return {slot.text, slot.length};
     std::size_t length = 0;
-    std::memcpy(&length, record, sizeof length);
-    return {record + sizeof length, length};
+    std::memcpy(&length, slot.text, sizeof length);
+    return {slot.text + sizeof length, length};
 }
 
 } // namespace engine

@@ -3,39 +3,53 @@
 #include "platform/largepages.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 // The fuzzing build takes small chunks, so that small inputs fill several.
 #ifndef MELODROP_STORE_CHUNK_BYTES
-#define MELODROP_STORE_CHUNK_BYTES (std::size_t(2) << 20)
+#define MELODROP_STORE_CHUNK_BYTES (std::size_t(64) << 10)
 #endif
 
 namespace engine {
 
-// Memory handed out in chunks of a large page on a large-page boundary that are
-// never moved or copied, so that the system may back each with one large page:
-// every fresh page costs a fault, and the texts of a big library fill
-// thousands of small ones.
+// Memory handed out in chunks that are never moved or copied. A chunk of at
+// least a large page lies on a large-page boundary with the large-page advice,
+// so that the system may back it with large pages: every fresh page costs a
+// fault, and the texts of a big library fill thousands of small ones. Smaller
+// chunks take small pages, so that a small library holds no more than it fills.
 class ChunkStore
 {
 public:
-    static constexpr std::size_t kChunk = MELODROP_STORE_CHUNK_BYTES;
-    static_assert((kChunk & (kChunk - 1)) == 0 && kChunk >= 4096, "a power of two, at least a page");
+    // The size of the first chunks; the tables double it as they grow.
+    static constexpr std::size_t kFirstChunk = MELODROP_STORE_CHUNK_BYTES;
+    static_assert((kFirstChunk & (kFirstChunk - 1)) == 0 && kFirstChunk >= 4096, "a power of two, at least a page");
 
-    // A new chunk of at least `size` bytes, a whole number of chunks. Returns
+    // A new chunk of at least `size` bytes, a whole number of pages. Returns
     // its start; `available` receives its size.
     char *fresh(std::size_t size, std::size_t &available);
+    // The pages of a chunk in small pages are made present a step at a time
+    // as it fills (one call instead of a fault per page); a chunk in large
+    // pages needs none of it.
+    static constexpr std::size_t kPopulateStep = std::size_t(16) << 10;
+    static bool inLargePages(std::size_t chunkBytes) { return chunkBytes >= kLargePageBytes; }
+
+    // The bytes of all chunks (what the system may have to back).
+    std::size_t bytes() const { return m_bytes; }
 
 private:
     std::vector<LargePageBlock> m_chunks;
+    std::size_t m_bytes = 0;
 };
 
 // The location texts of all tracks by id; an id stored twice finds the text
-// stored last. Each text is written once, behind its length, into chunks that
-// never move; the (id, text) pairs are kept in the order stored, also in such
-// chunks, and found by a binary search. Libraries list their tracks by rising
-// id; for any other order finish() sorts a copy of the pairs.
+// stored last. Each text is written once into chunks that never move; the
+// (id, text) pairs are kept in the order stored, also in such chunks, and
+// found by a binary search. Libraries list their tracks by rising id; for any
+// other order finish() sorts a copy of the pairs. Every new chunk is twice the
+// one before, so that the memory held grows with the library: a small one
+// holds little more than its texts, a large one takes few chunks.
 class TrackTable
 {
 public:
@@ -51,23 +65,35 @@ public:
     // The location stored for the id; empty when there is none.
     std::string_view find(int id) const;
 
+    // The bytes of the chunks held.
+    std::size_t bytesHeld() const { return m_store.bytes(); }
+
 private:
+    // The length of a text lives in the pair (where it fills what would be
+    // padding); a text too long for it is stored behind its full length.
     struct Slot
     {
         int id;
-        const char *record;
+        std::uint32_t length;
+        const char *text;
     };
-    static constexpr std::size_t kSlotsPerChunk = ChunkStore::kChunk / sizeof(Slot);
+    static constexpr std::uint32_t kLongText = 0xFFFFFFFFu;
+    // Pair chunk k holds kFirstSlots << k pairs.
+    static constexpr std::size_t kFirstSlots = ChunkStore::kFirstChunk / sizeof(Slot);
 
-    const Slot &slot(std::size_t index) const { return m_slotChunks[index / kSlotsPerChunk][index % kSlotsPerChunk]; }
-    const char *appendText(std::string_view text);
-    static std::string_view view(const char *record);
+    const Slot &slot(std::size_t index) const;
+    Slot makeSlot(int id, std::string_view text);
+    static std::string_view view(const Slot &slot);
 
     ChunkStore m_store;
     char *m_free = nullptr;
     std::size_t m_left = 0;
+    char *m_textReady = nullptr; // the pages of the text chunk are present up to here
+    std::size_t m_slotsReady = 0; // pairs whose pages are present
+    std::size_t m_nextTextChunk = ChunkStore::kFirstChunk;
     std::vector<Slot *> m_slotChunks;
     std::size_t m_count = 0;
+    std::size_t m_slotCapacity = 0;
     int m_lastId = 0;
     bool m_ascending = true;
     std::vector<Slot> m_sorted; // the pairs by id, when they were not stored so

@@ -16,11 +16,13 @@
 #include <random>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
 
+constexpr long kFuseMagic = 0x65735546;
 constexpr char kTempPrefix[] = ".melodrop-copy-";
 constexpr char kTempSuffix[] = ".tmp";
 constexpr std::size_t kTempPrefixLength = sizeof(kTempPrefix) - 1;
@@ -161,6 +163,33 @@ struct FdCloser
     }
 };
 
+// Waits until the file's data (and what is needed to read it back) is on the disk.
+bool syncFile(const std::string &nativePath)
+{
+    FdCloser file{open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
+    if (file.fd < 0)
+        return false;
+    fileStep(FileStep::Sync, nativePath.c_str());
+    return fdatasync(file.fd) == 0;
+}
+
+// Waits until the folder's entries (names created, renamed or removed) are on the disk.
+bool syncFolder(const std::string &nativeFolder)
+{
+    FdCloser folder{open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folder.fd < 0)
+        return false;
+    fileStep(FileStep::Sync, nativeFolder.c_str());
+    // Some file systems (FAT through FUSE among them) cannot flush a folder by
+    // itself; their folder entries go to the disk with the file system's own
+    // flush, so that one is asked for instead.
+    if (fsync(folder.fd) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOTSUP && errno != ENOSYS)
+        return false;
+    return syncfs(folder.fd) == 0;
+}
+
 } // namespace
 
 std::int32_t FileAge(const std::string &windowsPath)
@@ -183,48 +212,49 @@ std::int32_t FileAge(const std::string &windowsPath)
     return static_cast<std::int32_t>((date << 16) | time);
 }
 
-BOOL CopyFileA(const char *existingFileName, const char *newFileName, BOOL failIfExists)
-{
-    return CopyFileExA(existingFileName, newFileName, nullptr, failIfExists ? COPY_FILE_FAIL_IF_EXISTS : 0);
-}
+namespace {
 
-BOOL CopyFileExA(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
-                 DWORD copyFlags)
+// The first half of a copy: the source's bytes and last-write time in a fresh
+// temporary file beside the target, closed; with flush, on the disk as well.
+// On failure nothing is left behind and errno tells why (ECANCELED: the
+// cancel flag was set).
+std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const char *newFileName,
+                                             const std::atomic<bool> *cancel, DWORD copyFlags, bool flush)
 {
     const bool failIfExists = (copyFlags & COPY_FILE_FAIL_IF_EXISTS) != 0;
     if (!existingFileName || !newFileName) {
         errno = EINVAL;
-        return 0;
+        return std::nullopt;
     }
     std::optional<std::string> source = toNativePathUnverified(existingFileName);
     std::optional<std::string> target = toNativePathUnverified(newFileName);
     if (!source || !target) {
         errno = ENOENT;
-        return 0;
+        return std::nullopt;
     }
     fileStep(FileStep::Copy, target->c_str());
     // The copy is made beside the target and renamed into its name, which
     // replaces a link there rather than following it.
     if (!landsOnDrive(newFileName, false)) {
         errno = EACCES;
-        return 0;
+        return std::nullopt;
     }
 
     struct stat existing{};
     if (failIfExists && lstat(target->c_str(), &existing) == 0) {
         errno = EEXIST;
-        return 0;
+        return std::nullopt;
     }
 
     FdCloser in{open(source->c_str(), O_RDONLY | O_CLOEXEC)};
     if (in.fd < 0)
-        return 0;
+        return std::nullopt;
     struct stat sourceStat{};
     if (fstat(in.fd, &sourceStat) != 0)
-        return 0;
+        return std::nullopt;
     if (S_ISDIR(sourceStat.st_mode)) {
         errno = EISDIR;
-        return 0;
+        return std::nullopt;
     }
 
     const std::string folder = folderOf(*target);
@@ -235,10 +265,10 @@ BOOL CopyFileExA(const char *existingFileName, const char *newFileName, const st
         fileStep(FileStep::Create, temp.c_str());
         out = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (out < 0 && errno != EEXIST)
-            return 0;
+            return std::nullopt;
     }
     if (out < 0)
-        return 0;
+        return std::nullopt;
 
     bool ok = copyContents(in.fd, out, cancel);
     if (ok) {
@@ -248,22 +278,89 @@ BOOL CopyFileExA(const char *existingFileName, const char *newFileName, const st
         times[1] = sourceStat.st_mtim;
         ok = futimens(out, times) == 0;
     }
-    if (ok)
+    if (ok && flush) {
+        fileStep(FileStep::Sync, temp.c_str());
         ok = fdatasync(out) == 0;
+    }
     if (close(out) != 0)
         ok = false;
-    if (ok) {
-        fileStep(FileStep::Rename, target->c_str());
-        ok = failIfExists ? renameNoReplace(temp.c_str(), target->c_str()) : rename(temp.c_str(), target->c_str()) == 0;
-    }
     if (!ok) {
         int err = errno;
         fileStep(FileStep::Delete, temp.c_str());
         unlink(temp.c_str());
         errno = err;
-        return 0;
+        return std::nullopt;
     }
-    return 1;
+    return PendingCopy{std::move(temp), std::move(*target), failIfExists != 0};
+}
+
+} // namespace
+
+BOOL CopyFileA(const char *existingFileName, const char *newFileName, BOOL failIfExists)
+{
+    return CopyFileExA(existingFileName, newFileName, nullptr, failIfExists ? COPY_FILE_FAIL_IF_EXISTS : 0);
+}
+
+BOOL CopyFileExA(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
+                 DWORD copyFlags)
+{
+    const std::optional<PendingCopy> copy = copyIntoTemporary(existingFileName, newFileName, cancel, copyFlags, true);
+    return copy && placeCopy(*copy) ? 1 : 0;
+}
+
+std::optional<PendingCopy> copyToTemporary(const char *existingFileName, const char *newFileName,
+                                           const std::atomic<bool> *cancel, bool flush)
+{
+    return copyIntoTemporary(existingFileName, newFileName, cancel, COPY_FILE_FAIL_IF_EXISTS, flush);
+}
+
+bool placeCopy(const PendingCopy &copy)
+{
+    fileStep(FileStep::Rename, copy.target.c_str());
+    const bool ok = copy.failIfExists ? renameNoReplace(copy.temporary.c_str(), copy.target.c_str())
+                                      : rename(copy.temporary.c_str(), copy.target.c_str()) == 0;
+    if (!ok)
+        dropCopy(copy);
+    return ok;
+}
+
+void dropCopy(const PendingCopy &copy)
+{
+    const int err = errno;
+    fileStep(FileStep::Delete, copy.temporary.c_str());
+    unlink(copy.temporary.c_str());
+    errno = err;
+}
+
+FileSystemFlush::FileSystemFlush(const std::string &windowsFolder)
+{
+    const std::optional<std::string> native = toNativePath(windowsFolder);
+    if (native)
+        m_fd = open(native->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct statfs fs{};
+    // A file system in user space passes syncfs on to its server only where
+    // both sides have it: there each file is flushed by itself instead.
+    m_flushEachFile = m_fd < 0 || fstatfs(m_fd, &fs) != 0 || fs.f_type == kFuseMagic;
+}
+
+FileSystemFlush::~FileSystemFlush()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+void FileSystemFlush::announce() const
+{
+    fileStep(FileStep::Sync, nullptr);
+}
+
+bool FileSystemFlush::flush() const
+{
+    if (m_fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return syncfs(m_fd) == 0;
 }
 
 BOOL DeleteFileA(const char *fileName)
@@ -314,10 +411,23 @@ BOOL MoveFileExA(const char *existingFileName, const char *newFileName, DWORD fl
         errno = EACCES;
         return 0;
     }
+    // The file's data reaches the disk before its new name does: a cut after
+    // the rename never finds the name on a file that was not wholly written.
+    if ((flags & MOVEFILE_WRITE_THROUGH) && !syncFile(*from))
+        return 0;
     fileStep(FileStep::Rename, to->c_str());
-    if (flags & MOVEFILE_REPLACE_EXISTING)
-        return rename(from->c_str(), to->c_str()) == 0 ? 1 : 0;
-    return renameNoReplace(from->c_str(), to->c_str()) ? 1 : 0;
+    const bool moved = (flags & MOVEFILE_REPLACE_EXISTING) ? rename(from->c_str(), to->c_str()) == 0
+                                                           : renameNoReplace(from->c_str(), to->c_str());
+    if (!moved)
+        return 0;
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        // The rename itself lives in the folders: on the disk only once they are.
+        const std::string toFolder = folderOf(*to);
+        const std::string fromFolder = folderOf(*from);
+        if (!syncFolder(toFolder) || (fromFolder != toFolder && !syncFolder(fromFolder)))
+            return 0;
+    }
+    return 1;
 }
 
 bool isCopyTemporaryName(const std::string &name)

@@ -38,6 +38,50 @@ bool isFolder(const std::string &windowsPath);
 // The bytes free for the caller on the file system that holds the folder.
 BOOL GetDiskFreeSpaceExA(const char *directoryName, std::uint64_t *freeBytesAvailableToCaller);
 
+// The two halves of CopyFileA (with failIfExists), for an update that makes
+// many copies durable together: copyToTemporary writes the copy into a
+// temporary file beside the target and closes it (with flush, its data is on
+// the disk as well); placeCopy renames it to the target without replacing, and
+// removes it when that fails. Until then the target name is untouched, and a
+// copy that is not placed must be dropped. Failures set errno.
+struct PendingCopy
+{
+    std::string temporary; // native paths
+    std::string target;
+    bool failIfExists = true;
+};
+std::optional<PendingCopy> copyToTemporary(const char *existingFileName, const char *newFileName,
+                                           const std::atomic<bool> *cancel, bool flush);
+bool placeCopy(const PendingCopy &copy);
+void dropCopy(const PendingCopy &copy);
+
+// Flushes to the disk everything written to the file system that holds a
+// folder (a Windows path): syncfs through a handle opened when the object is
+// made, so that a write-back error since then fails the flush.
+class FileSystemFlush
+{
+public:
+    explicit FileSystemFlush(const std::string &windowsFolder);
+    ~FileSystemFlush();
+    FileSystemFlush(const FileSystemFlush &) = delete;
+    FileSystemFlush &operator=(const FileSystemFlush &) = delete;
+
+    // True where one flush of the file system does not reach every file's
+    // data (a file system in user space, or a folder that could not be
+    // opened): each file must then be flushed by itself.
+    bool flushEachFile() const { return m_flushEachFile; }
+    // Marks the flush as a step of the run; call on the run's own thread just
+    // before flush(), which may run on another.
+    void announce() const;
+    // Waits until the file system's data is on the disk; false on an error
+    // (errno), a write-back error of any file since the object was made included.
+    bool flush() const;
+
+private:
+    int m_fd = -1;
+    bool m_flushEachFile = true;
+};
+
 // Deletes a file; fails for folders and missing paths.
 BOOL DeleteFileA(const char *fileName);
 
@@ -45,8 +89,12 @@ BOOL DeleteFileA(const char *fileName);
 BOOL MoveFileA(const char *existingFileName, const char *newFileName);
 
 inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
 // Renames; with MOVEFILE_REPLACE_EXISTING an existing new name is replaced in
-// one atomic step (never a moment without a file under the new name).
+// one atomic step (never a moment without a file under the new name). With
+// MOVEFILE_WRITE_THROUGH the file's data is on the disk before the rename, and
+// the rename is on the disk when the call returns; a failed flush fails the
+// call (after the rename, the new name stands nonetheless).
 BOOL MoveFileExA(const char *existingFileName, const char *newFileName, DWORD flags);
 
 // True for a name of the form CopyFileA gives its temporary files.

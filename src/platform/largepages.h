@@ -17,3 +17,8 @@ using LargePageBlock = std::unique_ptr<char, FreeLargePages>;
 // A block of `bytes` (a multiple of `alignment`, a power of two of at least a
 // page) on an `alignment` boundary; raises std::bad_alloc when there is no room.
 LargePageBlock allocateLargePages(std::size_t bytes, std::size_t alignment = kLargePageBytes);
+
+// Makes the pages of [start, start + bytes) present in one call (rounded out
+// to whole pages), where the system can: each page that is first touched
+// otherwise costs a fault of its own. Only advice.
+void populatePages(char *start, std::size_t bytes);

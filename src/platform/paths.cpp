@@ -164,6 +164,29 @@ bool isWithin(const std::string &path, const std::string &root)
     return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
 }
 
+// True when the folder lies below the drive's entry and is reached from it
+// through folders only: every part below the entry is a folder, not a link.
+// Native paths hold no "..", so such a folder is inside the drive's root
+// whatever the entry leads to. One lstat per part (a music folder has one or
+// two), where resolving the whole path reads every link on the way from the
+// file system's root; looked at anew on every call, so that a link swapped in
+// during a run is seen by the next call.
+bool reachedThroughFolders(const std::string &entry, const std::string &folder)
+{
+    if (folder.size() <= entry.size() || folder.compare(0, entry.size(), entry) != 0 || folder[entry.size()] != '/')
+        return false;
+    std::string part;
+    for (std::size_t at = entry.size() + 1; at <= folder.size(); ++at) {
+        if (at != folder.size() && folder[at] != '/')
+            continue;
+        part.assign(folder, 0, at);
+        struct stat st{};
+        if (lstat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool landsOnDrive(std::string_view windowsPath, bool followLast)
@@ -171,23 +194,35 @@ bool landsOnDrive(std::string_view windowsPath, bool followLast)
     if (!hasDrive(windowsPath))
         return true;
     const std::optional<std::string> native = convert(windowsPath, false);
+    // The folder that stands for the drive's root: its entry in drives/, the
+    // mount point of a volume, or "/" for Z:.
     bool automatic = false;
-    const std::string base = driveBase(windowsPath[0], automatic);
-    const std::optional<std::string> root = resolved(base);
-    if (!native || !root || *native == base)
+    const std::string entry = driveBase(windowsPath[0], automatic);
+    if (!native || *native == entry)
         return true;
 
     const std::string folder = native->substr(0, native->rfind('/'));
-    const std::optional<std::string> realFolder = resolved(folder);
-    if (!realFolder)
-        return true;
-    if (!isWithin(*realFolder, *root))
-        return false;
+    // The root is resolved only when a link is on the way, or the last part is one.
+    std::optional<std::string> root;
+    if (folder != entry && !reachedThroughFolders(entry, folder)) {
+        root = resolved(entry);
+        if (!root)
+            return true;
+        const std::optional<std::string> realFolder = resolved(folder);
+        if (!realFolder)
+            return true;
+        if (!isWithin(*realFolder, *root))
+            return false;
+    }
     if (!followLast)
         return true;
 
     struct stat st{};
     if (lstat(native->c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return true;
+    if (!root)
+        root = resolved(entry);
+    if (!root)
         return true;
     const std::optional<std::string> target = resolved(*native);
     return target && isWithin(*target, *root);

@@ -6,6 +6,7 @@
 #include "platform/largepages.h"
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,9 +17,6 @@
 
 namespace {
 
-constexpr std::size_t kReadBlock = TextFile::kReadBlockBytes;
-// Only a block near the size of a large page is worth one.
-constexpr bool kBlockWantsLargePage = kReadBlock >= kLargePageBytes / 2 && kReadBlock <= kLargePageBytes;
 constexpr std::size_t kWriteBlock = 1 << 16;
 
 bool folderExists(const std::string &nativePath)
@@ -67,6 +65,35 @@ int openOrRaise(const std::string &windowsPath, int flags, off_t *size = nullptr
     raiseInOutError(windowsCodeFromErrno(err));
 }
 
+// True when the bytes hold a CR not followed by LF; a CR as the last byte
+// counts, since its LF, if any, lies in the next block. A block without CR
+// costs one search. Libraries written on Windows end every line with CR LF,
+// where a search for each CR would cost a call per line: from the first CR on
+// the pairs are compared in runs of fixed length instead, without a branch
+// per byte, which the compiler turns into vector compares (the widest the
+// processor has).
+__attribute__((target_clones("avx2", "default"))) bool holdsLoneCr(const char *bytes, std::size_t size)
+{
+    if (size == 0)
+        return false;
+    if (bytes[size - 1] == '\r')
+        return true;
+    const char *firstCr = static_cast<const char *>(std::memchr(bytes, '\r', size));
+    if (!firstCr)
+        return false;
+    constexpr std::size_t kRun = 4096;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    for (std::size_t start = static_cast<std::size_t>(firstCr - bytes); start + 1 < size; start += kRun) {
+        const std::size_t stop = std::min(start + kRun, size - 1);
+        unsigned char lone = 0;
+        for (std::size_t i = start; i < stop; ++i)
+            lone |= static_cast<unsigned char>((p[i] == '\r') & (p[i + 1] != '\n'));
+        if (lone)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TextFile::~TextFile()
@@ -92,7 +119,8 @@ void TextFile::openRead(const std::string &windowsPath)
     m_fd = openOrRaise(windowsPath, O_RDONLY, &size);
     m_writing = false;
     m_endsWithoutLineEnd = false;
-    allocateBlock(kBlockWantsLargePage && size >= static_cast<off_t>(kReadBlock));
+    const std::size_t block = readBlockFor(static_cast<std::uint64_t>(size));
+    allocateBlock(block, size >= static_cast<off_t>(block));
     m_buffer.clear();
     m_begin = m_end = 0;
     m_atEnd = false;
@@ -148,24 +176,30 @@ void TextFile::startWriting(int fd, bool endsWithoutLineEnd)
     m_line.clear();
 }
 
-void TextFile::allocateBlock(bool large)
+std::size_t TextFile::readBlockFor(std::uint64_t fileBytes)
 {
-    if (m_block && m_blockIsLarge == large)
+    std::size_t block = kSmallestReadBlockBytes;
+    while (block < kReadBlockBytes && block * 256 < fileBytes)
+        block *= 2;
+    return block;
+}
+
+void TextFile::allocateBlock(std::size_t bytes, bool fill)
+{
+    if (m_block && m_blockBytes == bytes)
         return;
     m_block.reset();
-    // A file that fills whole blocks touches every page of the block: one large
-    // page, where the system gives them, costs one fault instead of hundreds.
-    // A short file touches only the pages it fills.
-    char *block = nullptr;
-    if (large) {
-        block = allocateLargePages(kLargePageBytes).release();
-    } else {
-        block = static_cast<char *>(std::malloc(kReadBlock));
-    }
+    char *block = static_cast<char *>(std::malloc(bytes));
     if (!block)
         throw std::bad_alloc();
     m_block.reset(block);
-    m_blockIsLarge = large;
+    m_blockBytes = bytes;
+    // A file that fills whole blocks touches every page of the block: they are
+    // made present in one call rather than by a fault each. A short file
+    // touches only the pages it fills. The block grows with the file, so that
+    // a small library does not hold a large block.
+    if (fill)
+        populatePages(block, bytes);
 }
 
 bool TextFile::fill()
@@ -176,7 +210,7 @@ bool TextFile::fill()
     m_crChecked = false;
     ssize_t n;
     do {
-        n = ::read(m_fd, m_block.get(), kReadBlock);
+        n = ::read(m_fd, m_block.get(), m_blockBytes);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         raiseInOutError(windowsCodeFromErrno(errno));
@@ -249,14 +283,7 @@ std::string_view TextFile::pendingLines()
     if (!hasBytesToRead())
         return {};
     if (!m_crChecked) {
-        // A CR as the last byte counts as lone: its LF, if any, lies in the next block.
-        const char *p = m_block.get();
-        const char *end = p + m_end;
-        m_loneCr = false;
-        while (!m_loneCr && (p = static_cast<const char *>(std::memchr(p, '\r', static_cast<std::size_t>(end - p))))) {
-            m_loneCr = p + 1 == end || p[1] != '\n';
-            ++p;
-        }
+        m_loneCr = holdsLoneCr(m_block.get(), m_end);
         m_crChecked = true;
     }
     if (m_loneCr)
@@ -309,6 +336,18 @@ void TextFile::flush()
     if (!m_writing)
         raiseInOutError(wincode::NotOpenForOutput);
     flushWrites();
+}
+
+void TextFile::flushToDisk()
+{
+    flush();
+    fileStep(FileStep::Sync, nullptr);
+    int result;
+    do {
+        result = ::fdatasync(m_fd);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        raiseInOutError(windowsCodeFromErrno(errno));
 }
 
 void TextFile::flushWrites()

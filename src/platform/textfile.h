@@ -2,6 +2,7 @@
 // The runtime's text files. Every failure raises EInOutError with the Windows
 // code. Lines end at LF or CR LF; a CR not followed by LF is dropped; written
 // lines end with CR LF. Reading is buffered in large blocks.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,8 +17,14 @@
 class TextFile
 {
 public:
-    // The size of a read block: pendingLines() never reaches beyond one.
+    // The largest read block: pendingLines() never reaches beyond one.
     static constexpr std::size_t kReadBlockBytes = MELODROP_READ_BLOCK_BYTES;
+    // The read block of a file grows with it (a 256th of the file, a power of
+    // two), from this size up to kReadBlockBytes: every file up to 256 times
+    // this size is read in blocks of this size.
+    static constexpr std::size_t kSmallestReadBlockBytes =
+        kReadBlockBytes < (std::size_t(64) << 10) ? kReadBlockBytes : (std::size_t(64) << 10);
+    static std::size_t readBlockFor(std::uint64_t fileBytes);
 
     TextFile() = default;
     ~TextFile(); // closes without raising
@@ -53,6 +60,9 @@ public:
     // Hands what was written so far to the system (the runtime's Flush);
     // raises when that fails.
     void flush();
+    // As flush, then waits until the file's data is on the disk (a cut of the
+    // power after the call loses none of it); raises when that fails.
+    void flushToDisk();
 
     // After openAppend: true when the file is not empty and its last byte is not LF.
     bool endsWithoutLineEnd() const { return m_endsWithoutLineEnd; }
@@ -70,7 +80,7 @@ private:
     int m_fd = -1;
     bool m_writing = false;
     bool m_endsWithoutLineEnd = false;
-    void allocateBlock(bool large);
+    void allocateBlock(std::size_t bytes, bool fill);
 
     struct FreeBlock
     {
@@ -79,7 +89,7 @@ private:
     // Read blocks are not zero-filled first: a short file touches only the
     // pages it fills.
     std::unique_ptr<char, FreeBlock> m_block;
-    bool m_blockIsLarge = false;
+    std::size_t m_blockBytes = 0;
     std::vector<char> m_buffer; // the writes not yet on disk
     std::size_t m_begin = 0;    // read position in m_block
     std::size_t m_end = 0;      // bytes valid in m_block

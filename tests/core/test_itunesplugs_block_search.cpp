@@ -15,7 +15,7 @@ namespace {
 using namespace testlib;
 namespace fs = std::filesystem;
 
-constexpr std::size_t kBlock = TextFile::kReadBlockBytes;
+constexpr std::size_t kBlock = TextFile::kSmallestReadBlockBytes; // the block of every fixture file here
 
 std::vector<std::string> pathsOf(const std::vector<PlaylistEntry> &entries)
 {

@@ -469,7 +469,7 @@ TEST_F(LibraryTest, ManyTracksAndItems)
 // line is used before the next block is read into its place.
 TEST_F(LibraryTest, LinesEndingAtReadBlockBoundary)
 {
-    constexpr std::size_t kBlock = TextFile::kReadBlockBytes;
+    constexpr std::size_t kBlock = TextFile::kSmallestReadBlockBytes; // the block of every fixture file here
     LibraryText lib;
     lib.tracks = {{"1", "C:/a%20b.mp3"}, {"2", "C:/c.mp3"}, {"3", std::nullopt}, {"4", "C:/d.mp3"}};
     lib.playlists = {{"Q", std::vector<std::string>{"2"}}, {"P", std::vector<std::string>{"4", "3", "1", "2"}}};

@@ -193,6 +193,8 @@ TEST(LandsOnDrive, FollowsLinksOnlyWhereTheCallWould)
     TempWorld::writeFile(player / "in" / "f", "f");
     fs::create_directory_symlink(outside, player / "up");
     fs::create_directory_symlink(player / "in", player / "inlink");
+    fs::create_directory(player / "in" / "tief");
+    fs::create_directory_symlink(outside, player / "in" / "tiefup");
     fs::create_directory_symlink("in", player / "relative");
     fs::create_symlink(outside / "x", player / "fileout");
     fs::create_symlink(player / "in" / "f", player / "filein");
@@ -208,6 +210,9 @@ TEST(LandsOnDrive, FollowsLinksOnlyWhereTheCallWould)
     };
     for (const Case &c : {
              Case{"E:\\in\\neu.mp3", false, true},
+             Case{"E:\\in\\tief\\neu.mp3", false, true},
+             Case{"E:\\in\\tiefup\\neu.mp3", false, false}, // a link below a real folder
+             Case{"E:\\inlink\\tief\\neu.mp3", false, true},
              Case{"E:\\up\\neu.mp3", false, false},
              Case{"E:\\..\\..\\up\\neu.mp3", false, false},
              Case{"E:\\inlink\\neu.mp3", true, true},
@@ -228,6 +233,28 @@ TEST(LandsOnDrive, FollowsLinksOnlyWhereTheCallWould)
              Case{"up\\neu.mp3", true, true},  // no drive: not confined
          }) {
         EXPECT_EQ(landsOnDrive(c.path, c.followLast), c.lands) << c.path << " followLast=" << c.followLast;
+    }
+}
+
+// Each call looks anew: a folder that turns into a link to elsewhere between
+// two calls of one run is refused at the second.
+TEST(LandsOnDrive, ALinkSwappedInBetweenCallsIsSeen)
+{
+    TempWorld world;
+    const fs::path player = world.mapDrive('E');
+    const fs::path outside = world.root() / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(player / "Musik" / "Alben");
+    for (const char *path : {"E:\\Musik\\a.mp3", "E:\\Musik\\Alben\\a.mp3"}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(landsOnDrive(path, false));
+        fs::rename(player / "Musik", outside / "Musik");
+        fs::create_directory_symlink(outside / "Musik", player / "Musik");
+        EXPECT_FALSE(landsOnDrive(path, false));
+        EXPECT_FALSE(landsOnDrive(path, true));
+        fs::remove(player / "Musik");
+        fs::rename(outside / "Musik", player / "Musik");
+        EXPECT_TRUE(landsOnDrive(path, true));
     }
 }
 

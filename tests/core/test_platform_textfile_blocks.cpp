@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kBlock = TextFile::kReadBlockBytes;
+constexpr std::size_t kBlock = TextFile::kSmallestReadBlockBytes; // the block of every fixture file here
 
 class TextFileBlocksTest : public testing::Test
 {
@@ -111,6 +112,38 @@ TEST_F(TextFileBlocksTest, PendingLinesStopBeforeThePartOfALine)
     EXPECT_EQ(file.readLine(), "dr");
     EXPECT_TRUE(file.eof());
     EXPECT_EQ(file.pendingLines(), "");
+}
+
+TEST(TextFileReadBlock, GrowsWithTheFile)
+{
+    constexpr std::size_t kSmallest = TextFile::kSmallestReadBlockBytes;
+    struct Case
+    {
+        const char *name;
+        std::uint64_t fileBytes;
+        std::size_t block;
+    };
+    for (const Case &c : {
+             Case{"Empty", 0, kSmallest},
+             Case{"AtTheSmallestLimit", kSmallest * 256, kSmallest},
+             Case{"JustAbove", kSmallest * 256 + 1, std::min(kSmallest * 2, TextFile::kReadBlockBytes)},
+             Case{"Huge", std::uint64_t(1) << 40, TextFile::kReadBlockBytes},
+         }) {
+        EXPECT_EQ(TextFile::readBlockFor(c.fileBytes), c.block) << c.name;
+    }
+}
+
+// A file read in blocks larger than the smallest gives the same lines both ways.
+TEST_F(TextFileBlocksTest, LargerFileInLargerBlocks)
+{
+    std::string text;
+    for (int i = 0; text.size() <= TextFile::kSmallestReadBlockBytes * 256 + 4096; ++i)
+        text += std::string(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26)) + (i % 3 ? "\r\n" : "\n");
+    ASSERT_GT(TextFile::readBlockFor(text.size()), TextFile::kSmallestReadBlockBytes);
+    TempWorld::writeFile(drive / "f.txt", text);
+    int pendingUsed = 0;
+    EXPECT_EQ(readMixed("E:\\f.txt", pendingUsed), readByLine("E:\\f.txt"));
+    EXPECT_GT(pendingUsed, 0);
 }
 
 } // namespace

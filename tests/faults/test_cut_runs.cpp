@@ -43,6 +43,8 @@ const char *stepName(FileStep step)
         return "delete";
     case FileStep::Copy:
         return "copy";
+    case FileStep::Sync:
+        return "sync";
     }
     return "?";
 }

@@ -1,0 +1,123 @@
+#include "engine/copybatches.h"
+
+#include "platform/errorcodes.h"
+#include "platform/errors.h"
+#include "platform/textfile.h"
+
+#include <cerrno>
+
+namespace engine {
+
+CopyBatches::CopyBatches(TextFile &playerIndex, const std::string &copyFolder, const std::atomic<bool> *cancel,
+                         Outcome outcome, std::size_t batchFiles, std::uint64_t batchBytes)
+    : m_playerIndex(playerIndex), m_flush(copyFolder), m_cancel(cancel), m_outcome(std::move(outcome)),
+      m_batchFiles(std::max<std::size_t>(batchFiles, 1)), m_batchBytes(batchBytes)
+{
+}
+
+CopyBatches::~CopyBatches()
+{
+    drop();
+}
+
+bool CopyBatches::add(std::size_t tag, const std::string &source, const std::string &target, std::uint64_t bytes)
+{
+    // Where one flush of the file system does not reach every file, each copy
+    // is flushed by itself before it is closed.
+    Item item{tag, copyToTemporary(source.c_str(), target.c_str(), m_cancel, m_flush.flushEachFile())};
+    if (!item.copy) {
+        item.error = GetLastError();
+        if (static_cast<int>(item.error) == wincode::RequestAborted)
+            return false;
+    }
+    m_filling.items.push_back(std::move(item));
+    m_filling.bytes += bytes;
+    if (m_filling.items.size() >= m_batchFiles || m_filling.bytes >= m_batchBytes)
+        seal();
+    return true;
+}
+
+void CopyBatches::finish()
+{
+    if (!m_filling.items.empty())
+        seal();
+    place(m_flushing);
+}
+
+// Ends the batch being copied: the index lines of its copies go to the
+// system, the batch before is placed, and the flush of this one starts, on a
+// thread of its own so that the next batch copies meanwhile. The flush begins
+// after every temporary of the batch was closed and after the index was
+// written, so it carries both to the disk.
+void CopyBatches::seal()
+{
+    if (m_flush.flushEachFile())
+        m_playerIndex.flushToDisk();
+    else
+        m_playerIndex.flush();
+    place(m_flushing);
+    m_flushing.items = std::move(m_filling.items);
+    m_flushing.bytes = m_filling.bytes;
+    m_filling.items.clear();
+    m_filling.bytes = 0;
+    if (m_flush.flushEachFile()) {
+        std::promise<int> done;
+        done.set_value(0);
+        m_flushing.flushed = done.get_future();
+        return;
+    }
+    m_flush.announce();
+    m_flushing.flushed = std::async(std::launch::async, [this] { return m_flush.flush() ? 0 : (errno ? errno : EIO); });
+}
+
+void CopyBatches::place(Batch &batch)
+{
+    if (batch.items.empty())
+        return;
+    // A write-back error fails every copy of the batch: any of them may be
+    // the one whose data did not reach the disk.
+    const int flushError = batch.flushed.valid() ? batch.flushed.get() : EIO;
+    std::vector<Item> items = std::move(batch.items);
+    batch.items.clear();
+    batch.bytes = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        bool placed = false;
+        DWORD error = items[i].error;
+        if (items[i].copy) {
+            if (flushError == 0) {
+                placed = placeCopy(*items[i].copy);
+                if (!placed)
+                    error = GetLastError();
+            } else {
+                dropCopy(*items[i].copy);
+                error = static_cast<DWORD>(windowsCodeFromErrno(flushError));
+            }
+            items[i].copy.reset();
+        }
+        try {
+            m_outcome(items[i].tag, placed, error);
+        } catch (...) {
+            for (std::size_t j = i + 1; j < items.size(); ++j) {
+                if (items[j].copy)
+                    dropCopy(*items[j].copy);
+            }
+            throw;
+        }
+    }
+}
+
+void CopyBatches::drop() noexcept
+{
+    if (m_flushing.flushed.valid())
+        m_flushing.flushed.wait();
+    for (Batch *batch : {&m_flushing, &m_filling}) {
+        for (const Item &item : batch->items) {
+            if (item.copy)
+                dropCopy(*item.copy);
+        }
+        batch->items.clear();
+        batch->bytes = 0;
+    }
+}
+
+} // namespace engine

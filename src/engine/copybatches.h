@@ -1,0 +1,86 @@
+#pragma once
+// The copies of a player update made durable in batches: a batch's copies are
+// written into temporary files, the player's file system is flushed once for
+// all of them (the player index with them), and only then does each take its
+// name, in the order the copies were added. While one batch is flushed the
+// next one is copied, so at most two batches are outstanding.
+//
+// What holds at every moment, a cut of the power included: no name stands on
+// data that was not on the disk before the rename, and the player index on
+// the disk lists every copy that may have reached its name (the caller writes
+// a copy's index line before it adds the copy).
+#include "platform/fileapi.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TextFile;
+
+namespace engine {
+
+class CopyBatches
+{
+public:
+    // Told of each copy's outcome, in the order of add(): placed under its
+    // name, or not (the copy, the flush or the rename failed, with the Windows
+    // code of why; nothing of the copy stands under the name).
+    using Outcome = std::function<void(std::size_t tag, bool placed, DWORD error)>;
+
+    static constexpr std::size_t kBatchFiles = 128;
+    static constexpr std::uint64_t kBatchBytes = std::uint64_t(128) << 20;
+
+    // copyFolder: where the temporaries are made (a Windows path); cancel:
+    // a flag that stops a copy in its middle, or none.
+    CopyBatches(TextFile &playerIndex, const std::string &copyFolder, const std::atomic<bool> *cancel, Outcome outcome,
+                std::size_t batchFiles = kBatchFiles, std::uint64_t batchBytes = kBatchBytes);
+    // Drops what was not placed (as drop()).
+    ~CopyBatches();
+    CopyBatches(const CopyBatches &) = delete;
+    CopyBatches &operator=(const CopyBatches &) = delete;
+
+    // Copies the source into a temporary beside the target. The player index
+    // must already hold the target's name (written; it is flushed here).
+    // False when the cancel flag stopped the copy: nothing of it is kept, and
+    // its outcome is not told.
+    bool add(std::size_t tag, const std::string &source, const std::string &target, std::uint64_t bytes);
+    // Places every copy added so far; each outcome is told before it returns.
+    void finish();
+    // Removes the temporaries of every copy not placed yet, without telling
+    // their outcomes (a cancelled run). Waits for a flush in flight.
+    void drop() noexcept;
+    // Copies added whose outcome was not told yet.
+    std::size_t outstanding() const { return m_filling.items.size() + m_flushing.items.size(); }
+
+private:
+    struct Item
+    {
+        std::size_t tag;
+        std::optional<PendingCopy> copy; // none: the copy failed
+        DWORD error = 0;
+    };
+    struct Batch
+    {
+        std::vector<Item> items;
+        std::uint64_t bytes = 0;
+        std::future<int> flushed; // 0, or the errno of a failed flush
+    };
+
+    void seal();
+    void place(Batch &batch);
+
+    TextFile &m_playerIndex;
+    FileSystemFlush m_flush;
+    const std::atomic<bool> *m_cancel;
+    Outcome m_outcome;
+    std::size_t m_batchFiles;
+    std::uint64_t m_batchBytes;
+    Batch m_filling;  // being copied
+    Batch m_flushing; // its flush may be running; placed when the next batch is sealed
+};
+
+} // namespace engine

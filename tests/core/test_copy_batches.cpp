@@ -1,0 +1,146 @@
+// Copies made durable in batches: outcomes told in the order of the copies,
+// names taken only when a batch is placed, nothing left behind by a failed
+// copy or a dropped batch.
+#include "engine/copybatches.h"
+
+#include "platform/errorcodes.h"
+#include "platform/fileapi.h"
+#include "platform/textfile.h"
+
+#include "testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using engine::CopyBatches;
+using Outcomes = std::vector<std::pair<std::size_t, bool>>;
+
+class CopyBatchesTest : public testing::Test
+{
+protected:
+    TempWorld world;
+    fs::path sources = world.mapDrive('C');
+    fs::path player = world.mapDrive('E');
+    TextFile index;
+    Outcomes outcomes;
+    std::vector<int> errors;
+
+    void SetUp() override
+    {
+        fs::create_directories(player / "Musik");
+        index.create("E:\\.index.dat");
+        for (int i = 0; i < 7; ++i)
+            TempWorld::writeFile(sources / ("t" + std::to_string(i) + ".mp3"), "titel " + std::to_string(i));
+    }
+
+    std::atomic<bool> cancel{false};
+
+    // Outcomes and the code of a failure, as the run is told them.
+    CopyBatches batches(std::size_t files)
+    {
+        return CopyBatches(index, "E:\\Musik", &cancel, [this](std::size_t tag, bool placed, DWORD error) {
+            outcomes.emplace_back(tag, placed);
+            errors.push_back(static_cast<int>(error));
+        }, files);
+    }
+
+    void add(CopyBatches &copies, std::size_t tag, const std::string &name)
+    {
+        index.writeLine(name);
+        EXPECT_TRUE(copies.add(tag, "C:\\" + name, "E:\\Musik\\" + name, 8));
+    }
+
+    std::vector<std::string> temporaries() const
+    {
+        std::vector<std::string> found;
+        for (const auto &e : fs::directory_iterator(player / "Musik")) {
+            if (isCopyTemporaryName(e.path().filename().string()))
+                found.push_back(e.path().filename().string());
+        }
+        return found;
+    }
+};
+
+TEST_F(CopyBatchesTest, OutcomesInOrderAndNamesOnlyWhenPlaced)
+{
+    CopyBatches copies = batches(2);
+    add(copies, 0, "t0.mp3");
+    EXPECT_FALSE(fs::exists(player / "Musik" / "t0.mp3")) << "a name before its batch was flushed";
+    add(copies, 1, "fehlt.mp3"); // no source
+    add(copies, 2, "t2.mp3");    // the first batch is flushed now; placed when the next is sealed
+    EXPECT_TRUE(outcomes.empty());
+    add(copies, 3, "t3.mp3");
+    EXPECT_EQ(outcomes, (Outcomes{{0, true}, {1, false}}));
+    EXPECT_EQ(TempWorld::readFile(player / "Musik" / "t0.mp3"), "titel 0");
+    // Someone else's file turns up under a name while its copy waits.
+    TempWorld::writeFile(player / "Musik" / "t4.mp3", "fremd");
+    add(copies, 4, "t4.mp3");
+    EXPECT_EQ(copies.outstanding(), 3u);
+    copies.finish();
+    EXPECT_EQ(outcomes, (Outcomes{{0, true}, {1, false}, {2, true}, {3, true}, {4, false}}));
+    EXPECT_EQ(errors, (std::vector<int>{0, wincode::FileNotFound, 0, 0, wincode::FileExists}));
+    EXPECT_EQ(TempWorld::readFile(player / "Musik" / "t4.mp3"), "fremd");
+    EXPECT_EQ(TempWorld::readFile(player / "Musik" / "t3.mp3"), "titel 3");
+    EXPECT_FALSE(fs::exists(player / "Musik" / "fehlt.mp3"));
+    EXPECT_EQ(copies.outstanding(), 0u);
+    EXPECT_TRUE(temporaries().empty());
+    // The index lines went to the file before any name was taken.
+    index.close();
+    EXPECT_EQ(TempWorld::readFile(player / ".index.dat"), "t0.mp3\r\nfehlt.mp3\r\nt2.mp3\r\nt3.mp3\r\nt4.mp3\r\n");
+}
+
+TEST_F(CopyBatchesTest, DroppedCopiesLeaveNothing)
+{
+    struct Case
+    {
+        const char *name;
+        bool byDestructor;
+    };
+    for (const Case &c : {Case{"Drop", false}, Case{"Destructor", true}}) {
+        SCOPED_TRACE(c.name);
+        outcomes.clear();
+        {
+            CopyBatches copies = batches(2);
+            add(copies, 0, "t5.mp3");
+            add(copies, 1, "t6.mp3"); // sealed: its flush runs
+            add(copies, 2, "t1.mp3");
+            EXPECT_EQ(temporaries().size(), 3u);
+            if (!c.byDestructor) {
+                copies.drop();
+                EXPECT_EQ(copies.outstanding(), 0u);
+                copies.finish(); // nothing left to place
+            }
+        }
+        EXPECT_TRUE(outcomes.empty());
+        EXPECT_TRUE(temporaries().empty());
+        for (const char *name : {"t5.mp3", "t6.mp3", "t1.mp3"})
+            EXPECT_FALSE(fs::exists(player / "Musik" / name)) << name;
+    }
+}
+
+// A copy stopped by the cancel flag is not kept and not told; the run then
+// drops the rest.
+TEST_F(CopyBatchesTest, CancelledCopyIsNotKept)
+{
+    CopyBatches copies = batches(4);
+    add(copies, 0, "t0.mp3");
+    cancel = true;
+    index.writeLine("t1.mp3");
+    EXPECT_FALSE(copies.add(1, "C:\\t1.mp3", "E:\\Musik\\t1.mp3", 8));
+    EXPECT_EQ(copies.outstanding(), 1u);
+    copies.drop();
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_TRUE(temporaries().empty());
+    EXPECT_FALSE(fs::exists(player / "Musik" / "t0.mp3"));
+    EXPECT_FALSE(fs::exists(player / "Musik" / "t1.mp3"));
+}
+
+} // namespace

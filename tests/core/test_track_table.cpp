@@ -1,0 +1,99 @@
+// The table of location texts by track id: every text found again whole over
+// many chunks, in any order of ids, and memory that follows the library's size.
+#include "engine/tracktable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::ChunkStore;
+using engine::TrackTable;
+
+std::string textOf(int id)
+{
+    // Lengths from 0 to 300 bytes, so that texts end at every offset of a chunk.
+    return std::string(static_cast<std::size_t>(id * 7 % 301), static_cast<char>('a' + id % 26)) + std::to_string(id);
+}
+
+TEST(TrackTableTest, FindsEveryTextOverManyChunks)
+{
+    struct Case
+    {
+        const char *name;
+        int count;
+        int step; // ids rising by step; negative: falling
+    };
+    // Enough pairs for several doubled chunks of pairs and of texts.
+    const int many = static_cast<int>(ChunkStore::kFirstChunk / 16) * 20;
+    const std::vector<Case> cases = {
+        {"Empty", 0, 2},
+        {"One", 1, 2},
+        {"RisingWithGaps", many, 2},
+        {"Falling", many, -3},
+    };
+    for (const Case &c : cases) {
+        TrackTable table;
+        std::vector<int> ids;
+        for (int i = 0; i < c.count; ++i)
+            ids.push_back(c.step > 0 ? 1 + i * c.step : 1 + (c.count - i) * -c.step);
+        for (int id : ids)
+            table.store(id, textOf(id));
+        table.finish();
+        for (int id : ids)
+            ASSERT_EQ(table.find(id), textOf(id)) << c.name << " id " << id;
+        EXPECT_EQ(table.find(0), "") << c.name;
+        EXPECT_EQ(table.find(c.step > 0 ? 2 : -1), "") << c.name;
+        EXPECT_EQ(table.find(1 + (c.count + 5) * std::abs(c.step)), "") << c.name;
+    }
+}
+
+TEST(TrackTableTest, AnIdStoredTwiceFindsTheLastText)
+{
+    TrackTable table;
+    table.store(4, "alt");
+    table.store(2, "zwei");
+    table.store(4, "neu");
+    table.finish();
+    EXPECT_EQ(table.find(4), "neu");
+    EXPECT_EQ(table.find(2), "zwei");
+}
+
+TEST(TrackTableTest, TextLongerThanAChunk)
+{
+    TrackTable table;
+    const std::string big(ChunkStore::kFirstChunk * 5 + 17, 'L');
+    table.store(1, "vorher");
+    table.store(2, big);
+    table.store(3, "nachher");
+    table.finish();
+    EXPECT_EQ(table.find(1), "vorher");
+    EXPECT_EQ(table.find(2), big);
+    EXPECT_EQ(table.find(3), "nachher");
+}
+
+// The memory held grows with what is stored: a small library holds no fixed
+// floor of large chunks, a large one no more than about twice what it filled.
+TEST(TrackTableTest, MemoryHeldFollowsTheTexts)
+{
+    struct Case
+    {
+        const char *name;
+        int tracks;
+    };
+    for (const Case &c : {Case{"Small", 100}, Case{"Medium", 10'000}, Case{"Large", 200'000}}) {
+        TrackTable table;
+        std::size_t filled = 0;
+        for (int id = 1; id <= c.tracks; ++id) {
+            const std::string text(120, 'x');
+            table.store(id, text);
+            filled += text.size() + 16; // the text and its pair
+        }
+        table.finish();
+        EXPECT_LE(table.bytesHeld(), 2 * filled + 2 * ChunkStore::kFirstChunk) << c.name;
+    }
+}
+
+} // namespace
