@@ -253,13 +253,13 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
             }
         }
 
-        if (!counts.cancelled)
-            copies.finish();
+        // A cancel stops after the file in hand: the copies made before it
+        // still take their names (the one in flight was dropped with its
+        // temporary), so no finished work is thrown away.
+        copies.finish();
         if (counts.cancelled) {
             // As a cut: the player index lists every file this run placed, and
-            // the next run completes. The new index is of no use, nor are the
-            // copies that did not take their names yet.
-            copies.drop();
+            // the next run completes. The new index is of no use.
             playerIndex.close();
             newIndex.close();
             DeleteFileA(plan.newIndexPath.c_str());

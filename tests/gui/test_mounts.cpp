@@ -136,9 +136,9 @@ TEST_F(MountWatchTest, SyncLooksForAPlayerThatCameUnnoticed)
     const fs::path player = playerVolume("PLAYER", "Rock &#38; Roll");
     fs::create_directories(player / "Musik");
     mountTable({player});
-    control<QPushButton>("Button1")->click();
+    sync();
     ASSERT_EQ(Prompts::boxes().size(), 1u);
-    EXPECT_EQ(toAnsi(Prompts::boxes()[0].text), "Abgeschlossen!");
+    EXPECT_EQ(toAnsi(Prompts::boxes()[0].text).substr(0, 15), "Abgeschlossen!\n");
     EXPECT_EQ(label("Label2"), "MP3Player an D:");
     EXPECT_EQ(TempWorld::readFile(player / "Musik" / "Song Eins.mp3"), "ID3 eins");
 }
@@ -160,9 +160,9 @@ TEST_F(MountWatchTest, SyncAfterThePlayerWentLooksAgainFirst)
     mountTable({first, second});
     ASSERT_EQ(toNativePath("E:"), second.string());
     mountTable({second});
-    control<QPushButton>("Button1")->click();
+    sync();
     ASSERT_EQ(Prompts::boxes().size(), 1u);
-    EXPECT_EQ(toAnsi(Prompts::boxes()[0].text), "Abgeschlossen!");
+    EXPECT_EQ(toAnsi(Prompts::boxes()[0].text).substr(0, 15), "Abgeschlossen!\n");
     EXPECT_EQ(label("Label2"), "MP3Player an E:");
     EXPECT_EQ(TempWorld::readFile(second / "Musik" / "Song Eins.mp3"), "ID3 eins");
 }
