@@ -80,17 +80,6 @@ TEST(PlayerGone, RemovedAtAnyStepStopsWithOneErrorAndLosesNothing)
     EXPECT_LT(stopped, steps);
 }
 
-// A mount namespace of the test's own, so that it can mount a small file
-// system for the player; needs the right to mount (root).
-bool enterPrivateMounts()
-{
-    static const bool entered = [] {
-        if (unshare(CLONE_NEWNS) != 0)
-            return false;
-        return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    }();
-    return entered;
-}
 
 // A world whose player drive is a tmpfs of the given size.
 class SmallPlayerTest : public testing::Test

@@ -184,18 +184,6 @@ TEST_F(MountWatchTest, DrivePromptListsTheDrivesThereAre)
     EXPECT_EQ(PlayerDrive, "D:");
 }
 
-// Real mounts: a mount namespace of the test's own, so that it can mount a
-// tmpfs below the media root; needs the right to mount (root) and a process
-// that has not started threads of its own.
-bool enterPrivateMounts()
-{
-    static const bool entered = [] {
-        if (unshare(CLONE_NEWNS) != 0)
-            return false;
-        return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    }();
-    return entered;
-}
 
 class RealMountTest : public MountWatchTest
 {

@@ -14,3 +14,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// The leak checker's own thread dies at the exit of some Qt test processes (a
+// signal 11 in its walk of the dynamic thread-local storage of the loaded
+// plugins, the same tests every time), which fails a passing test. The window
+// tests run without the leak check; the address and undefined-behaviour checks
+// stay on, and the engine's tests keep the leak check.
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=0";
+}

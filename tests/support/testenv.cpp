@@ -1,5 +1,8 @@
 #include "testenv.h"
 
+#include <sched.h>
+#include <sys/mount.h>
+
 #include "platform/drives.h"
 
 #include <cstdlib>
@@ -135,4 +138,14 @@ std::string TempWorld::snapshot(const fs::path &dir)
 fs::path testData(std::string_view name)
 {
     return fs::path(MELODROP_TEST_DATA) / name;
+}
+
+bool enterPrivateMounts()
+{
+    static const bool entered = [] {
+        if (unshare(CLONE_NEWNS) != 0)
+            return false;
+        return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }();
+    return entered;
 }

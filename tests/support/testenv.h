@@ -45,3 +45,8 @@ private:
 
 // Path of a file under tests/data.
 std::filesystem::path testData(std::string_view name);
+
+// Enters a mount namespace of the test process's own (once), so that a test
+// can mount a small file system; false without the right to mount (root) or
+// once the process has started threads of its own.
+bool enterPrivateMounts();
