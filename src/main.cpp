@@ -147,9 +147,7 @@ void FindPlayer()
 // True while the drive of a player text leads to a folder.
 bool DriveIsThere(const std::string &drive)
 {
-    const std::optional<std::string> root = toNativePath(drive + "\\");
-    struct stat st{};
-    return root && stat(root->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return isFolder(drive + "\\");
 }
 
 // The question of "MP3Player setzen", followed by the drives there are to
