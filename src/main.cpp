@@ -33,7 +33,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 TForm1 *Form1 = nullptr;
