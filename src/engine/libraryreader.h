@@ -129,6 +129,10 @@ public:
     // and came from no line of the file.
     bool pastEnd() const { return m_pastEnd; }
 
+    // True when no byte of the file follows the line in hand. May read the
+    // next block: the line in hand is not valid after it.
+    bool atEnd() { return m_file.eof(); }
+
     // Reads the next line into the line in hand; false at the end of the file.
     bool next()
     {

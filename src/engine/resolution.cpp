@@ -1,5 +1,6 @@
 // The library file read for the chooser (ListPlaylists) and for a sync run
-// (ResolvePlaylist): one forward pass each, line by line.
+// (ResolvePlaylist): one forward pass each, the lines of no interest passed
+// over a read block at a time.
 #include "iTunesPlugs.h"
 
 #include "engine/libraryreader.h"
@@ -22,52 +23,30 @@ void ListPlaylists(const std::string &libraryPath, PlaylistList &list)
     list.clear();
     if (libraryPath.empty())
         raiseInOutError(wincode::PathNotFound);
-    TextFile file;
-    file.openRead(libraryPath);
-
-    std::string_view line;
-    while (!holds(line, kPlaylistsMarker)) {
-        if (file.eof()) {
-            file.close();
-            throw ESyncError(texts::format(texts::NoPlaylists, libraryPath));
-        }
-        line = file.readLine();
+    LibraryReader reader(libraryPath);
+    if (!reader.seek(kPlaylistsMarker)) {
+        reader.close();
+        throw ESyncError(texts::format(texts::NoPlaylists, libraryPath));
     }
 
-    // The view of a line lasts only until the next call on the file, the
-    // end-of-file test included: each line is looked at as soon as it is read.
-    bool isNameLine = false;
+    // Every name line after the marker's line names a playlist, bounded by the
+    // first "<string>" and the first "</string>" of the line; a name line that
+    // is the last line of the file adds nothing. The name is taken before the
+    // look past the line, which may read the next block over it.
     std::string name;
-    auto readNext = [&] {
-        line = file.readLine();
-        isNameLine = holds(line, kNameKey);
-        if (!isNameLine)
-            return;
-        name.clear();
+    while (reader.next() && reader.seek(kNameKey)) {
+        const std::string_view line = reader.line();
         const std::size_t start = line.find(kNameTagOpen) + kNameTagOpen.size();
         const std::size_t close = line.find(kNameTagClose);
         if (close != std::string_view::npos && close >= start)
             name.assign(line.substr(start, close - start));
-    };
-
-    readNext();
-    bool atEnd = file.eof();
-    while (!atEnd) {
-        while (!isNameLine) {
-            if (file.eof()) {
-                atEnd = true;
-                break;
-            }
-            readNext();
-        }
-        // A name line that is the last line of the file adds nothing.
-        if (atEnd || file.eof())
+        else
+            name.clear();
+        if (reader.atEnd())
             break;
         list.add(name);
-        readNext();
-        atEnd = file.eof();
     }
-    file.close();
+    reader.close();
 }
 
 std::vector<PlaylistEntry> ResolvePlaylist(const std::string &libraryPath, const std::string &playlistName)
