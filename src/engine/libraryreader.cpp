@@ -3,7 +3,12 @@
 #include "platform/convert.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace engine {
 
@@ -25,17 +30,215 @@ const Marker kDictClose("</dict>");
 const Marker kArrayOpen("<array>");
 const Marker kArrayClose("</array>");
 
+namespace {
+
+std::size_t rankInLibrary(char c)
+{
+    return std::min(kCommonLibraryBytes.find(c), kCommonLibraryBytes.size());
+}
+
+// A marker as the search takes it: its text, and the places and values of
+// the two bytes compared at every place.
+struct Probe
+{
+    const char *text;
+    std::size_t size;
+    std::size_t at1;
+    std::size_t at2;
+    char byte1;
+    char byte2;
+
+    bool startsAt(const char *q) const
+    {
+        return q[at1] == byte1 && q[at2] == byte2 && std::memcmp(q, text, size) == 0;
+    }
+};
+
+// The first place in [from, to) where `a` or `b` starts and fits into the
+// `size` bytes from `base`, `a` before `b` at one place; npos when none.
+inline std::size_t firstPlace(const char *base, std::size_t size, std::size_t from, std::size_t to, const Probe &a,
+                              const Probe &b, bool &isB)
+{
+    for (std::size_t q = from; q < to; ++q) {
+        if (q + a.size <= size && a.startsAt(base + q)) {
+            isB = false;
+            return q;
+        }
+        if (q + b.size <= size && b.startsAt(base + q)) {
+            isB = true;
+            return q;
+        }
+    }
+    return std::string_view::npos;
+}
+
+#if defined(__x86_64__)
+
+// The first of the places of a group, one bit each, where `a` or `b` starts.
+inline std::size_t candidatesIn(std::uint32_t bits, const char *base, std::size_t size, std::size_t group,
+                                const Probe &a, const Probe &b, bool &isB)
+{
+    while (bits != 0) {
+        const std::size_t q = group + static_cast<std::size_t>(__builtin_ctz(bits));
+        if (q + a.size <= size && a.startsAt(base + q)) {
+            isB = false;
+            return q;
+        }
+        if (q + b.size <= size && b.startsAt(base + q)) {
+            isB = true;
+            return q;
+        }
+        bits &= bits - 1;
+    }
+    return std::string_view::npos;
+}
+
+__attribute__((target("avx2"))) std::size_t firstOfAvx2(const char *base, std::size_t size, const Probe &a,
+                                                        const Probe &b, bool &isB)
+{
+    constexpr std::size_t kPlaces = 32;
+    const std::size_t reach = std::max({a.at1, a.at2, b.at1, b.at2});
+    const __m256i a1 = _mm256_set1_epi8(a.byte1);
+    const __m256i a2 = _mm256_set1_epi8(a.byte2);
+    const __m256i b1 = _mm256_set1_epi8(b.byte1);
+    const __m256i b2 = _mm256_set1_epi8(b.byte2);
+    const auto matches = [&](const char *group) __attribute__((always_inline, target("avx2"))) {
+#define MELODROP_LANES(offset) _mm256_loadu_si256(reinterpret_cast<const __m256i *>(group + (offset)))
+        const __m256i hitsA = _mm256_and_si256(_mm256_cmpeq_epi8(MELODROP_LANES(a.at1), a1),
+                                               _mm256_cmpeq_epi8(MELODROP_LANES(a.at2), a2));
+        const __m256i hitsB = _mm256_and_si256(_mm256_cmpeq_epi8(MELODROP_LANES(b.at1), b1),
+                                               _mm256_cmpeq_epi8(MELODROP_LANES(b.at2), b2));
+#undef MELODROP_LANES
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(hitsA, hitsB)));
+    };
+    std::size_t p = 0; // every place before p is ruled out
+    if (size >= reach + kPlaces) {
+        for (; p + reach + kPlaces <= size; p += kPlaces) {
+            const std::uint32_t bits = matches(base + p);
+            if (bits != 0) {
+                const std::size_t q = candidatesIn(bits, base, size, p, a, b, isB);
+                if (q != std::string_view::npos)
+                    return q;
+            }
+        }
+        // The group that ends where the last groups would read beyond the end,
+        // less the places already ruled out.
+        const std::size_t last = size - reach - kPlaces;
+        if (p < last + kPlaces) {
+            const std::uint32_t bits = matches(base + last) & (~std::uint32_t(0) << (p - last));
+            const std::size_t q = candidatesIn(bits, base, size, last, a, b, isB);
+            if (q != std::string_view::npos)
+                return q;
+            p = last + kPlaces;
+        }
+    }
+    return firstPlace(base, size, p, size, a, b, isB);
+}
+
+#endif
+
+// The first place of one marker, by memchr on its first probe byte.
+std::size_t firstByMemchr(const char *base, std::size_t size, const Probe &m)
+{
+    if (size < m.size)
+        return std::string_view::npos;
+    const char *p = base + m.at1;
+    const char *const last = base + (size - m.size) + m.at1; // the probe byte's last possible place
+    while (p <= last) {
+        const auto *q = static_cast<const char *>(std::memchr(p, m.byte1, static_cast<std::size_t>(last - p) + 1));
+        if (!q)
+            break;
+        if (m.startsAt(q - m.at1))
+            return static_cast<std::size_t>(q - m.at1 - base);
+        p = q + 1;
+    }
+    return std::string_view::npos;
+}
+
+// The first place of `a` or `b` in the bytes. Where the processor has vectors
+// of 32 bytes, the two probe bytes of both markers are compared at 32 places
+// at a time, and only places with a match of both bytes of one marker are
+// compared whole: one pass, without a call per line. Elsewhere memchr finds
+// the places of each marker's rarest byte, `b` only before `a`.
+std::size_t firstOf(const char *base, std::size_t size, const Probe &a, const Probe &b, bool &isB)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return firstOfAvx2(base, size, a, b, isB);
+#endif
+    const std::size_t atA = firstByMemchr(base, size, a);
+    isB = false;
+    if (&a == &b)
+        return atA;
+    // `b` counts where it starts before `a`.
+    const std::size_t reachB = atA == std::string_view::npos ? size : std::min(size, atA - 1 + b.size);
+    const std::size_t atB = atA == 0 ? std::string_view::npos : firstByMemchr(base, reachB, b);
+    if (atB != std::string_view::npos && (atA == std::string_view::npos || atB < atA)) {
+        isB = true;
+        return atB;
+    }
+    return atA;
+}
+
+Probe probeOf(std::string_view text, std::size_t at1, std::size_t at2)
+{
+    return Probe{text.data(), text.size(), at1, at2, text[at1], text[at2]};
+}
+
+} // namespace
+
 Marker::Marker(std::string_view text) : m_text(text)
 {
     std::size_t rarest = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::size_t rank = std::min(kCommonLibraryBytes.find(text[i]), kCommonLibraryBytes.size());
+        const std::size_t rank = rankInLibrary(text[i]);
         if (rank >= rarest) {
             rarest = rank;
             m_anchor = i;
         }
     }
+    // The next rarest at another place; of equals the one farthest from the
+    // anchor, which tells the marker from lines of a similar start.
+    m_second = m_anchor;
+    std::size_t secondRank = 0;
+    std::size_t secondDistance = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == m_anchor)
+            continue;
+        const std::size_t rank = rankInLibrary(text[i]);
+        const std::size_t distance = i > m_anchor ? i - m_anchor : m_anchor - i;
+        if (m_second == m_anchor || rank > secondRank || (rank == secondRank && distance > secondDistance)) {
+            m_second = i;
+            secondRank = rank;
+            secondDistance = distance;
+        }
+    }
     m_spansLines = text.empty() || text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+std::size_t Marker::firstIn(std::string_view bytes) const
+{
+    if (m_text.empty() || bytes.size() < m_text.size())
+        return std::string_view::npos;
+    const Probe probe = probeOf(m_text, m_anchor, m_second);
+    bool isSecond = false;
+    return firstOf(bytes.data(), bytes.size(), probe, probe, isSecond);
+}
+
+std::size_t Marker::firstOfTwo(std::string_view bytes, const Marker &first, const Marker &second, bool &isSecond)
+{
+    isSecond = false;
+    // An empty marker is found nowhere.
+    if (first.m_text.empty()) {
+        const std::size_t at = second.firstIn(bytes);
+        isSecond = at != std::string_view::npos;
+        return at;
+    }
+    if (second.m_text.empty())
+        return first.firstIn(bytes);
+    return firstOf(bytes.data(), bytes.size(), probeOf(first.m_text, first.m_anchor, first.m_second),
+                   probeOf(second.m_text, second.m_anchor, second.m_second), isSecond);
 }
 
 // Track ids are almost always plain digits; those are converted here without
@@ -76,24 +279,24 @@ bool LibraryReader::search(const Marker &marker, const Marker *stop)
             const std::string_view lines = m_file.pendingLines();
             if (lines.empty())
                 break; // the next line comes through readLine
-            const std::size_t hit = marker.firstIn(lines);
-            std::size_t at = hit;
-            if (stop) {
-                // A stop counts only on a line before the marker's.
-                const std::size_t stopHit = stop->firstIn(lines.substr(0, hit));
-                if (stopHit != std::string_view::npos
-                    && (hit == std::string_view::npos || lines.find('\n', stopHit) < hit))
-                    at = stopHit;
-            }
+            bool atStop = false;
+            const std::size_t at = stop ? Marker::firstOfTwo(lines, marker, *stop, atStop) : marker.firstIn(lines);
             if (at == std::string_view::npos) {
                 m_file.skipPending(lines.size());
                 continue;
+            }
+            if (atStop) {
+                // The marker later on the stop's own line counts: the line
+                // holds the marker.
+                const std::size_t lineEnd = lines.find('\n', at);
+                if (marker.firstIn(lines.substr(at, lineEnd - at)) != std::string_view::npos)
+                    atStop = false;
             }
             const std::size_t lineEnd = lines.rfind('\n', at);
             m_file.skipPending(lineEnd == std::string_view::npos ? 0 : lineEnd + 1);
             // The line found holds the marker, or the stop and not the marker.
             next();
-            return at == hit;
+            return !atStop;
         }
         if (!next())
             return false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -27,9 +28,11 @@ inline std::string_view part(std::string_view text, std::ptrdiff_t position, std
 }
 
 // A fixed text looked for in the lines of the library file, in one line or in
-// the bytes of many at once, by memchr on the marker's rarest byte: most lines
-// are passed over in one step. The text is not copied and must outlive the
-// marker.
+// the bytes of many at once. The search compares two of the marker's bytes,
+// the rarest in a library and the next rarest, at every place at once in
+// vectors of 32 bytes; only a place where both match is compared whole, so
+// that most lines are passed over at the speed of the memory, without a call
+// or a branch per line. The text is not copied and must outlive the marker.
 class Marker
 {
 public:
@@ -42,33 +45,18 @@ public:
     // line end in it.
     bool spansLines() const { return m_spansLines; }
 
-    // The position of the first occurrence in the bytes, or npos. Inline: it
-    // runs for most lines of the library, in the reader and the resolution.
-    std::size_t firstIn(std::string_view bytes) const
-    {
-        const std::size_t n = m_text.size();
-        if (n == 0 || bytes.size() < n)
-            return std::string_view::npos;
-        const char anchor = m_text[m_anchor];
-        const char *const base = bytes.data();
-        const char *p = base + m_anchor;
-        const char *const last = base + (bytes.size() - n) + m_anchor; // the anchor's last possible place
-        while (p <= last) {
-            const auto *q = static_cast<const char *>(std::memchr(p, anchor, static_cast<std::size_t>(last - p) + 1));
-            if (!q)
-                break;
-            const char *start = q - m_anchor;
-            // The first and last bytes rule out most places before a call of memcmp.
-            if (start[0] == m_text[0] && start[n - 1] == m_text[n - 1] && std::memcmp(start, m_text.data(), n) == 0)
-                return static_cast<std::size_t>(start - base);
-            p = q + 1;
-        }
-        return std::string_view::npos;
-    }
+    // The position of the first occurrence in the bytes, or npos.
+    std::size_t firstIn(std::string_view bytes) const;
+
+    // The position of the first occurrence of `first` or of `second` in the
+    // bytes, or npos; `isSecond` tells which (where both start at one place,
+    // `first`).
+    static std::size_t firstOfTwo(std::string_view bytes, const Marker &first, const Marker &second, bool &isSecond);
 
 private:
     std::string_view m_text;
-    std::size_t m_anchor = 0;
+    std::size_t m_anchor = 0; // the place of the rarest byte
+    std::size_t m_second = 0; // the place of the next rarest (the anchor's for a marker of one byte)
     bool m_spansLines = true;
 };
 
@@ -134,8 +122,20 @@ public:
     bool atEnd() { return m_file.eof(); }
 
     // Reads the next line into the line in hand; false at the end of the file.
+    // A line among the pending lines of the read block is cut out of them
+    // directly: its text is its bytes less the CR of a CR LF.
     bool next()
     {
+        const std::string_view lines = m_file.pendingLines();
+        if (!lines.empty()) {
+            const auto *lf = static_cast<const char *>(std::memchr(lines.data(), '\n', lines.size()));
+            std::size_t length = static_cast<std::size_t>(lf - lines.data());
+            m_file.skipPending(length + 1);
+            if (length != 0 && lines[length - 1] == '\r')
+                --length;
+            m_line = lines.substr(0, length);
+            return true;
+        }
         if (m_file.eof()) {
             m_line = {};
             m_pastEnd = true;
@@ -152,6 +152,9 @@ public:
     // As seek, but also stops at a line holding `stop`: true only when the
     // marker was found.
     bool seekWithin(const Marker &marker, const Marker &stop) { return search(marker, &stop); }
+
+    // The size of the file when it was opened.
+    std::uint64_t fileBytes() const { return m_file.fileBytes(); }
 
     void close() { m_file.close(); }
 

@@ -65,7 +65,7 @@ std::vector<PlaylistEntry> ResolvePlaylist(const std::string &libraryPath, const
     reader.next(); // the opening line of the Tracks dictionary
     reader.next(); // the first track key line, or the closing line of an empty Tracks section
 
-    TrackTable tracks;
+    TrackTable tracks(reader.fileBytes());
     while (!holds(reader.line(), kDictClose) && !reader.pastEnd()) {
         const int id = toTrackId(kTrackKeyLine.valueOf(reader.line()));
         // A track without a Location line ends its search at its own closing

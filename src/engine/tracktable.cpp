@@ -23,11 +23,19 @@ char *ChunkStore::fresh(std::size_t size, std::size_t &available)
     return m_chunks.back().get();
 }
 
+TrackTable::TrackTable(std::uint64_t libraryBytes)
+{
+    if (libraryBytes >= kLargeLibraryBytes) {
+        m_nextTextChunk = kLargePageBytes;
+        m_firstSlotsShift = static_cast<std::size_t>(std::countr_zero(kLargePageBytes / sizeof(Slot)));
+    }
+}
+
 const TrackTable::Slot &TrackTable::slot(std::size_t index) const
 {
-    // Chunks 0 .. k-1 hold kFirstSlots * (2^k - 1) pairs.
-    const std::size_t k = static_cast<std::size_t>(std::bit_width(index / kFirstSlots + 1)) - 1;
-    return m_slotChunks[k][index - kFirstSlots * ((std::size_t(1) << k) - 1)];
+    // Chunks 0 .. k-1 hold firstSlots * (2^k - 1) pairs.
+    const std::size_t k = static_cast<std::size_t>(std::bit_width((index >> m_firstSlotsShift) + 1)) - 1;
+    return m_slotChunks[k][index - (((std::size_t(1) << k) - 1) << m_firstSlotsShift)];
 }
 
 void TrackTable::store(int id, std::string_view location)
@@ -37,14 +45,14 @@ void TrackTable::store(int id, std::string_view location)
         m_ascending = false;
     m_lastId = id;
     if (m_count == m_slotCapacity) {
-        const std::size_t slots = kFirstSlots << m_slotChunks.size();
+        const std::size_t slots = std::size_t(1) << (m_firstSlotsShift + m_slotChunks.size());
         std::size_t available = 0;
         m_slotChunks.push_back(reinterpret_cast<Slot *>(m_store.fresh(slots * sizeof(Slot), available)));
         m_slotCapacity += slots;
         m_slotsReady = ChunkStore::inLargePages(available) ? m_slotCapacity : m_count;
     }
     const std::size_t k = m_slotChunks.size() - 1;
-    Slot *at = &m_slotChunks[k][m_count - kFirstSlots * ((std::size_t(1) << k) - 1)];
+    Slot *at = &m_slotChunks[k][m_count - (((std::size_t(1) << k) - 1) << m_firstSlotsShift)];
     if (m_count == m_slotsReady) {
         const std::size_t step = std::min(ChunkStore::kPopulateStep / sizeof(Slot), m_slotCapacity - m_count);
         populatePages(reinterpret_cast<char *>(at), step * sizeof(Slot));
@@ -56,8 +64,13 @@ void TrackTable::store(int id, std::string_view location)
 
 void TrackTable::finish()
 {
-    if (m_ascending)
+    if (m_ascending) {
+        m_fences.clear();
+        m_fences.reserve(m_count / kFence + 1);
+        for (std::size_t i = 0; i < m_count; i += kFence)
+            m_fences.push_back(slot(i).id);
         return;
+    }
     m_sorted.reserve(m_count);
     for (std::size_t i = 0; i < m_count; ++i)
         m_sorted.push_back(slot(i));
@@ -74,18 +87,19 @@ std::string_view TrackTable::find(int id) const
             return {};
         return view(*(after - 1));
     }
-    std::size_t low = 0;
-    std::size_t high = m_count;
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (slot(middle).id < id)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    if (low == m_count || slot(low).id != id)
+    // The stretch whose first id is the last one not above the id; a stretch
+    // lies in one chunk.
+    const auto fence = std::upper_bound(m_fences.begin(), m_fences.end(), id);
+    if (fence == m_fences.begin())
         return {};
-    return view(slot(low));
+    const std::size_t first = static_cast<std::size_t>(fence - m_fences.begin() - 1) * kFence;
+    const Slot *const stretch = &slot(first);
+    const Slot *const end = stretch + std::min(kFence, m_count - first);
+    const Slot *const found =
+        std::lower_bound(stretch, end, id, [](const Slot &s, int wanted) { return s.id < wanted; });
+    if (found == end || found->id != id)
+        return {};
+    return view(*found);
 }
 
 TrackTable::Slot TrackTable::makeSlot(int id, std::string_view text)

@@ -2,6 +2,7 @@
 // The location texts of a library's tracks, by track id.
 #include "platform/largepages.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -53,7 +54,14 @@ private:
 class TrackTable
 {
 public:
-    TrackTable() = default;
+    // A library file of at least this size starts its chunks of texts and of
+    // pairs at a large page: its texts fill many of them (a track's Location
+    // is a tenth of its lines or less), and each small page would cost a
+    // fault of its own.
+    static constexpr std::uint64_t kLargeLibraryBytes = std::uint64_t(128) << 20;
+
+    // `libraryBytes`: the size of the library file, a hint for the first chunks.
+    explicit TrackTable(std::uint64_t libraryBytes = 0);
     TrackTable(const TrackTable &) = delete;
     TrackTable &operator=(const TrackTable &) = delete;
 
@@ -78,8 +86,13 @@ private:
         const char *text;
     };
     static constexpr std::uint32_t kLongText = 0xFFFFFFFFu;
-    // Pair chunk k holds kFirstSlots << k pairs.
+    // Pair chunk k holds m_firstSlots << k pairs (2 to the m_firstSlotsShift).
     static constexpr std::size_t kFirstSlots = ChunkStore::kFirstChunk / sizeof(Slot);
+    // Every kFence-th id of the pairs stored by rising id, in one array: a
+    // search goes through it first, in a few cache lines, and then through
+    // the kFence pairs of one stretch.
+    static constexpr std::size_t kFence = 32;
+    static_assert(kFirstSlots % kFence == 0, "a stretch lies in one chunk");
 
     const Slot &slot(std::size_t index) const;
     Slot makeSlot(int id, std::string_view text);
@@ -91,12 +104,14 @@ private:
     char *m_textReady = nullptr; // the pages of the text chunk are present up to here
     std::size_t m_slotsReady = 0; // pairs whose pages are present
     std::size_t m_nextTextChunk = ChunkStore::kFirstChunk;
+    std::size_t m_firstSlotsShift = static_cast<std::size_t>(std::countr_zero(kFirstSlots));
     std::vector<Slot *> m_slotChunks;
     std::size_t m_count = 0;
     std::size_t m_slotCapacity = 0;
     int m_lastId = 0;
     bool m_ascending = true;
     std::vector<Slot> m_sorted; // the pairs by id, when they were not stored so
+    std::vector<int> m_fences;  // the id of every kFence-th pair, when they were
 };
 
 } // namespace engine

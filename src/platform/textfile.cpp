@@ -119,10 +119,12 @@ void TextFile::openRead(const std::string &windowsPath)
     m_fd = openOrRaise(windowsPath, O_RDONLY, &size);
     m_writing = false;
     m_endsWithoutLineEnd = false;
-    const std::size_t block = readBlockFor(static_cast<std::uint64_t>(size));
+    m_fileBytes = static_cast<std::uint64_t>(size);
+    const std::size_t block = readBlockFor(m_fileBytes);
     allocateBlock(block, size >= static_cast<off_t>(block));
     m_buffer.clear();
     m_begin = m_end = 0;
+    m_pendingEnd = 0;
     m_atEnd = false;
     m_line.clear();
 }
@@ -172,6 +174,7 @@ void TextFile::startWriting(int fd, bool endsWithoutLineEnd)
     m_buffer.clear();
     m_buffer.reserve(kWriteBlock);
     m_begin = m_end = 0;
+    m_pendingEnd = 0;
     m_atEnd = true;
     m_line.clear();
 }
@@ -205,6 +208,7 @@ void TextFile::allocateBlock(std::size_t bytes, bool fill)
 bool TextFile::fill()
 {
     m_begin = m_end = 0;
+    m_pendingEnd = 0;
     if (m_atEnd)
         return false;
     m_crChecked = false;
@@ -278,26 +282,25 @@ std::string_view TextFile::readLine()
     }
 }
 
-std::string_view TextFile::pendingLines()
+// The block's pending lines end at its last LF, found once per block; the
+// lines in hand are past it here, or the block is used up (then the next one
+// is read) or not looked at yet.
+std::string_view TextFile::pendingLinesOfNextBlock()
 {
     if (!hasBytesToRead())
         return {};
     if (!m_crChecked) {
-        m_loneCr = holdsLoneCr(m_block.get(), m_end);
         m_crChecked = true;
+        m_pendingEnd = 0;
+        if (!holdsLoneCr(m_block.get(), m_end)) {
+            const auto *lastLf = static_cast<const char *>(memrchr(m_block.get(), '\n', m_end));
+            if (lastLf)
+                m_pendingEnd = static_cast<std::size_t>(lastLf - m_block.get()) + 1;
+        }
     }
-    if (m_loneCr)
+    if (m_begin >= m_pendingEnd)
         return {};
-    const char *start = m_block.get() + m_begin;
-    const char *lastLf = static_cast<const char *>(memrchr(start, '\n', m_end - m_begin));
-    if (!lastLf)
-        return {};
-    return {start, static_cast<std::size_t>(lastLf - start) + 1};
-}
-
-void TextFile::skipPending(std::size_t count)
-{
-    m_begin += count;
+    return {m_block.get() + m_begin, m_pendingEnd - m_begin};
 }
 
 bool TextFile::eof()
@@ -387,6 +390,7 @@ void TextFile::close()
     m_buffer.shrink_to_fit();
     m_block.reset();
     m_begin = m_end = 0;
+    m_pendingEnd = 0;
     m_line.clear();
     if (::close(fd) != 0 && errno != EINTR)
         raiseInOutError(windowsCodeFromErrno(errno));

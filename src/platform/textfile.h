@@ -10,8 +10,11 @@
 
 // A build may choose smaller blocks (the fuzzing build does, so that small
 // inputs reach the block edges); the reading gives the same lines for any size.
+// A block of a quarter of a megabyte stays in the processor's cache between
+// the copy of the file into it and the searches through it; larger blocks
+// read more slowly.
 #ifndef MELODROP_READ_BLOCK_BYTES
-#define MELODROP_READ_BLOCK_BYTES (std::size_t(1) << 20)
+#define MELODROP_READ_BLOCK_BYTES (std::size_t(256) << 10)
 #endif
 
 class TextFile
@@ -39,6 +42,8 @@ public:
     // view stays valid until the next call on this file.
     std::string_view readLine();
     bool eof();
+    // The size of the file when it was opened for reading.
+    std::uint64_t fileBytes() const { return m_fileBytes; }
 
     // For a search over many lines at once: the complete lines of the current
     // read block not read yet, as they lie in the file, from the start of the
@@ -49,9 +54,15 @@ public:
     // line is not its bytes): readLine then gives the next line. A line's text
     // is its bytes there, less the CR of a CR LF. The view stays valid until
     // the next call on this file.
-    std::string_view pendingLines();
+    // Inline: a search asks for them before every line it takes.
+    std::string_view pendingLines()
+    {
+        if (m_begin < m_pendingEnd)
+            return {m_block.get() + m_begin, m_pendingEnd - m_begin};
+        return pendingLinesOfNextBlock();
+    }
     // Passes over the first `count` bytes of pendingLines(); they must end a line.
-    void skipPending(std::size_t count);
+    void skipPending(std::size_t count) { m_begin += count; }
 
     void writeLine(std::string_view text);
     // Writes the bytes as they are, without a line end.
@@ -73,6 +84,7 @@ public:
 
 private:
     bool fill();
+    std::string_view pendingLinesOfNextBlock();
     bool hasBytesToRead();
     void flushWrites();
     void startWriting(int fd, bool endsWithoutLineEnd);
@@ -90,11 +102,15 @@ private:
     // pages it fills.
     std::unique_ptr<char, FreeBlock> m_block;
     std::size_t m_blockBytes = 0;
+    std::uint64_t m_fileBytes = 0;
     std::vector<char> m_buffer; // the writes not yet on disk
     std::size_t m_begin = 0;    // read position in m_block
     std::size_t m_end = 0;      // bytes valid in m_block
     bool m_atEnd = false;       // no more bytes on disk
-    bool m_crChecked = false;   // m_loneCr is known for the current block
-    bool m_loneCr = false;      // the current block holds a CR not followed by LF
+    bool m_crChecked = false;   // m_pendingEnd is known for the current block
+    // One past the LF of the last whole line of the current block; 0 when the
+    // block holds a CR not followed by LF (no line of it is pending), and
+    // until the block is looked at.
+    std::size_t m_pendingEnd = 0;
     std::string m_line;      // a line that straddles blocks or held a lone CR
 };

@@ -3,12 +3,14 @@
 // line-by-line reading: split by the end of a read block, split by a lone CR,
 // on one line with the stop of their search; and they look ids up after the
 // storage of the locations has grown over several chunks.
+#include "engine/libraryreader.h"
 #include "itunesplugs_testlib.h"
 #include "platform/textfile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 namespace {
 
@@ -224,6 +226,53 @@ TEST_F(BlockSearchTest, IdsFoundAfterTheStorageGrows)
     const auto overwritten = resolve(tracksLibrary(again, wanted));
     ASSERT_EQ(overwritten, expected(again));
     EXPECT_EQ(overwritten[3], "C:\\nochmal.mp3");
+}
+
+
+// The marker search compares two bytes of a marker at many places at once and
+// goes place by place near the end of the bytes: it must find what a plain
+// search finds, at every length of the bytes and every place, also where the
+// two bytes match and the rest does not, and for two markers at once (the
+// first where both start at one place).
+TEST(MarkerSearchTest, FindsWhatAPlainSearchFinds)
+{
+    const std::vector<std::string> texts = {"</dict>", "<key>Location</key>", "<key>Name</key><string>", "<array>",
+                                            "a",       "<key>Playlists</key>", "Lo"};
+    // Bytes of the markers and near misses ("</date>", "<dict>", "Lc"), so that
+    // the probe bytes often match without the marker.
+    const std::string alphabet = "<>/dicLoaNPmkey\t";
+    std::mt19937 random(14);
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+        const engine::Marker marker(texts[t]);
+        const engine::Marker other(texts[(t + 1) % texts.size()]);
+        for (int round = 0; round < 400; ++round) {
+            const std::size_t size = static_cast<std::size_t>(random() % 180);
+            std::string bytes(size, ' ');
+            for (char &c : bytes)
+                c = random() % 3 == 0 ? alphabet[random() % alphabet.size()] : 'x';
+            // The marker, or a part of it, at a random place, sometimes at the very end.
+            if (size >= texts[t].size() && round % 2 == 0) {
+                const std::size_t at = round % 8 == 0 ? size - texts[t].size() : random() % (size - texts[t].size() + 1);
+                const std::size_t length = round % 6 == 0 ? texts[t].size() - 1 : texts[t].size();
+                bytes.replace(at, length, texts[t].substr(0, length));
+            }
+            const std::string_view view(bytes);
+            const std::size_t expected = view.find(texts[t]);
+            ASSERT_EQ(marker.firstIn(view), expected) << texts[t] << " in \"" << bytes << "\"";
+            const std::size_t otherAt = view.find(texts[(t + 1) % texts.size()]);
+            bool isSecond = true;
+            const std::size_t either = engine::Marker::firstOfTwo(view, marker, other, isSecond);
+            ASSERT_EQ(either, std::min(expected, otherAt)) << texts[t] << " or the other in \"" << bytes << "\"";
+            if (either != std::string_view::npos)
+                EXPECT_EQ(isSecond, expected != either) << bytes;
+        }
+    }
+    // An empty marker is found nowhere.
+    const engine::Marker empty("");
+    EXPECT_EQ(empty.firstIn("abc"), std::string_view::npos);
+    bool isSecond = false;
+    EXPECT_EQ(engine::Marker::firstOfTwo("x</dict>", empty, engine::Marker("</dict>"), isSecond), 1u);
+    EXPECT_TRUE(isSecond);
 }
 
 } // namespace

@@ -25,17 +25,23 @@ TEST(TrackTableTest, FindsEveryTextOverManyChunks)
         const char *name;
         int count;
         int step; // ids rising by step; negative: falling
+        std::uint64_t libraryBytes = 0;
     };
     // Enough pairs for several doubled chunks of pairs and of texts.
     const int many = static_cast<int>(ChunkStore::kFirstChunk / 16) * 20;
+    // A large library's first chunk of pairs holds a large page of them.
+    const int manyLarge = static_cast<int>(kLargePageBytes / 16) + 9000;
     const std::vector<Case> cases = {
         {"Empty", 0, 2},
         {"One", 1, 2},
         {"RisingWithGaps", many, 2},
         {"Falling", many, -3},
+        {"LargeLibraryEmpty", 0, 2, TrackTable::kLargeLibraryBytes},
+        {"LargeLibraryRising", manyLarge, 2, TrackTable::kLargeLibraryBytes},
+        {"LargeLibraryFalling", manyLarge, -2, TrackTable::kLargeLibraryBytes},
     };
     for (const Case &c : cases) {
-        TrackTable table;
+        TrackTable table(c.libraryBytes);
         std::vector<int> ids;
         for (int i = 0; i < c.count; ++i)
             ids.push_back(c.step > 0 ? 1 + i * c.step : 1 + (c.count - i) * -c.step);
@@ -93,6 +99,26 @@ TEST(TrackTableTest, MemoryHeldFollowsTheTexts)
         }
         table.finish();
         EXPECT_LE(table.bytesHeld(), 2 * filled + 2 * ChunkStore::kFirstChunk) << c.name;
+    }
+}
+
+// The size of the library decides the first chunks: a large library's texts
+// start in a large page, a smaller one's in small pages.
+TEST(TrackTableTest, LargeLibraryStartsAtALargePage)
+{
+    struct Case
+    {
+        const char *name;
+        std::uint64_t libraryBytes;
+        bool large;
+    };
+    for (const Case &c : {Case{"NoHint", 0, false}, Case{"JustBelow", TrackTable::kLargeLibraryBytes - 1, false},
+                          Case{"AtTheSize", TrackTable::kLargeLibraryBytes, true}}) {
+        TrackTable table(c.libraryBytes);
+        table.store(1, "C:/eins.mp3");
+        table.finish();
+        EXPECT_EQ(table.find(1), "C:/eins.mp3") << c.name;
+        EXPECT_EQ(table.bytesHeld() >= kLargePageBytes, c.large) << c.name << " holds " << table.bytesHeld();
     }
 }
 
