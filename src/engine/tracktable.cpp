@@ -102,11 +102,9 @@ std::string_view TrackTable::find(int id) const
     return view(*found);
 }
 
-TrackTable::Slot TrackTable::makeSlot(int id, std::string_view text)
+// Room for `needed` bytes in the text chunk, its pages made present.
+char *TrackTable::room(std::size_t needed)
 {
-    const std::size_t length = text.size();
-    const bool isLong = length >= kLongText;
-    const std::size_t needed = length + (isLong ? sizeof length : 0);
     if (m_left < needed) {
         m_free = m_store.fresh(std::max(needed, m_nextTextChunk), m_left);
         m_nextTextChunk = m_left * 2;
@@ -121,22 +119,67 @@ TrackTable::Slot TrackTable::makeSlot(int id, std::string_view text)
         populatePages(m_textReady, step);
         m_textReady += step;
     }
+    m_free += needed;
+    m_left -= needed;
+    return record;
+}
+
+TrackTable::Slot TrackTable::makeSlot(int id, std::string_view text)
+{
+    const std::size_t length = text.size();
+    // A text in the folder of the last one stored whole, sharing more than the
+    // head costs, keeps only its rest.
+    if (m_wholeFolder > kSharedHeadBytes && length > m_wholeFolder
+        && std::memcmp(text.data(), m_whole.data(), m_wholeFolder) == 0) {
+        std::size_t shared = m_wholeFolder;
+        const std::size_t most = std::min(length, m_whole.size());
+        while (shared < most && text[shared] == m_whole[shared])
+            ++shared;
+        const std::size_t rest = length - shared;
+        if (rest < kShared) {
+            char *record = room(kSharedHeadBytes + rest);
+            const char *whole = m_whole.data();
+            const auto sharedBytes = static_cast<std::uint32_t>(shared);
+            std::memcpy(record, &whole, sizeof whole);
+            std::memcpy(record + sizeof whole, &sharedBytes, sizeof sharedBytes);
+            if (rest != 0)
+                std::memcpy(record + kSharedHeadBytes, text.data() + shared, rest);
+            return Slot{id, static_cast<std::uint32_t>(rest) | kShared, record};
+        }
+    }
+    const bool isLong = length >= kShared;
+    const std::size_t prefix = isLong ? sizeof length : 0;
+    char *record = room(length + prefix);
     if (isLong)
         std::memcpy(record, &length, sizeof length);
     if (length != 0)
-        std::memcpy(record + (isLong ? sizeof length : 0), text.data(), length);
-    m_free += needed;
-    m_left -= needed;
+        std::memcpy(record + prefix, text.data(), length);
+    // A text without a folder (an empty one, of a track without a Location)
+    // leaves the reference as it was.
+    const std::string_view whole(record + prefix, length);
+    const std::size_t slash = whole.rfind('/');
+    if (slash != std::string_view::npos) {
+        m_whole = whole;
+        m_wholeFolder = slash + 1;
+    }
     return Slot{id, isLong ? kLongText : static_cast<std::uint32_t>(length), record};
 }
 
-std::string_view TrackTable::view(const Slot &slot)
+std::string_view TrackTable::view(const Slot &slot) const
 {
-    if (slot.length != kLongText)
+    if (slot.length == kLongText) {
+        std::size_t length = 0;
+        std::memcpy(&length, slot.text, sizeof length);
+        return {slot.text + sizeof length, length};
+    }
+    if ((slot.length & kShared) == 0)
         return {slot.text, slot.length};
-    std::size_t length = 0;
-    std::memcpy(&length, slot.text, sizeof length);
-    return {slot.text + sizeof length, length};
+    SharedHead head{};
+    std::memcpy(&head.whole, slot.text, sizeof head.whole);
+    std::memcpy(&head.shared, slot.text + sizeof head.whole, sizeof head.shared);
+    m_found.assign(head.whole, head.shared);
+    m_found.append(slot.text + kSharedHeadBytes, slot.length & ~kShared);
+    return m_found;
 }
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,7 +46,10 @@ private:
 };
 
 // The location texts of all tracks by id; an id stored twice finds the text
-// stored last. Each text is written once into chunks that never move; the
+// stored last. Tracks come album by album, so most texts lie in the folder of
+// the text before: a text in the folder of the last one stored whole keeps
+// only what follows the part the two share, with a reference to that one.
+// Each text is written once into chunks that never move; the
 // (id, text) pairs are kept in the order stored, also in such chunks, and
 // found by a binary search. Libraries list their tracks by rising id; for any
 // other order finish() sorts a copy of the pairs. Every new chunk is twice the
@@ -70,7 +74,8 @@ public:
     // To be called after the last store and before the first find.
     void finish();
 
-    // The location stored for the id; empty when there is none.
+    // The location stored for the id; empty when there is none. Valid until
+    // the next find (a text kept in part is put together for it).
     std::string_view find(int id) const;
 
     // The bytes of the chunks held.
@@ -78,7 +83,10 @@ public:
 
 private:
     // The length of a text lives in the pair (where it fills what would be
-    // padding); a text too long for it is stored behind its full length.
+    // padding); a text too long for it is stored behind its full length. A
+    // text kept in part (kShared set in the length) points to a SharedHead:
+    // the text it shares its start with and how many bytes, followed by the
+    // rest of the text, of the length less kShared.
     struct Slot
     {
         int id;
@@ -86,6 +94,13 @@ private:
         const char *text;
     };
     static constexpr std::uint32_t kLongText = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kShared = 0x80000000u;
+    struct SharedHead
+    {
+        const char *whole;
+        std::uint32_t shared;
+    };
+    static constexpr std::size_t kSharedHeadBytes = sizeof(const char *) + sizeof(std::uint32_t);
     // Pair chunk k holds m_firstSlots << k pairs (2 to the m_firstSlotsShift).
     static constexpr std::size_t kFirstSlots = ChunkStore::kFirstChunk / sizeof(Slot);
     // Every kFence-th id of the pairs stored by rising id, in one array: a
@@ -96,7 +111,8 @@ private:
 
     const Slot &slot(std::size_t index) const;
     Slot makeSlot(int id, std::string_view text);
-    static std::string_view view(const Slot &slot);
+    char *room(std::size_t needed);
+    std::string_view view(const Slot &slot) const;
 
     ChunkStore m_store;
     char *m_free = nullptr;
@@ -112,6 +128,9 @@ private:
     bool m_ascending = true;
     std::vector<Slot> m_sorted; // the pairs by id, when they were not stored so
     std::vector<int> m_fences;  // the id of every kFence-th pair, when they were
+    std::string_view m_whole;   // the text stored whole last
+    std::size_t m_wholeFolder = 0; // its length up to its last '/'
+    mutable std::string m_found; // a text kept in part, put together by find
 };
 
 } // namespace engine

@@ -102,6 +102,58 @@ TEST(TrackTableTest, MemoryHeldFollowsTheTexts)
     }
 }
 
+// Texts in the folder of the text stored whole before them keep only their
+// rest: each one is found whole again, whatever the folders before it, and
+// the texts of albums take less room than their bytes.
+TEST(TrackTableTest, TextsInOneFolderFoundWhole)
+{
+    const std::string root = "C:/Users/J%C3%BCrgen/Music/iTunes/iTunes%20Media/Music/";
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> texts; // stored under ids 1, 2, ...
+    };
+    const std::vector<Case> cases = {
+        {"OneAlbum", {root + "A/B/1-01%20Eins.mp3", root + "A/B/1-02%20Zwei.mp3", root + "A/B/1-03.mp3"}},
+        {"SameNameStart", {root + "A/1-01%20Lied.mp3", root + "A/1-01%20Lied.mp3", root + "A/1-01%20Lied.mp3.m4a"}},
+        {"NextAlbum", {root + "A/1.mp3", root + "B/1.mp3", root + "B/2.mp3", root + "A/3.mp3"}},
+        {"SubFolder", {root + "A/1.mp3", root + "A/CD2/1.mp3", root + "A/2.mp3", root + "A/CD2/2.mp3"}},
+        {"JustTheFolder", {root + "A/1.mp3", root + "A/", root + "A", root + "A/x"}},
+        {"ShorterThanTheFolder", {root + "A/1.mp3", "C:/", "C:/x.mp3", root + "A/2.mp3"}},
+        {"EmptyBetween", {root + "A/1.mp3", "", root + "A/2.mp3", "ohne Ordner", root + "A/3.mp3"}},
+        {"AnotherFolderWithTheSameStart", {root + "Abba/1.mp3", root + "Abbey/1.mp3", root + "Abba/2.mp3"}},
+        {"ShortFolder", {"C:/1.mp3", "C:/2.mp3", "D:/1.mp3"}},
+    };
+    for (const Case &c : cases) {
+        TrackTable table;
+        for (std::size_t i = 0; i < c.texts.size(); ++i)
+            table.store(static_cast<int>(i + 1), c.texts[i]);
+        table.finish();
+        for (std::size_t i = 0; i < c.texts.size(); ++i)
+            EXPECT_EQ(table.find(static_cast<int>(i + 1)), c.texts[i]) << c.name << " text " << i;
+        // Ids found in another order than stored, each view taken at once.
+        for (std::size_t i = c.texts.size(); i > 0; --i)
+            EXPECT_EQ(std::string(table.find(static_cast<int>(i))), c.texts[i - 1]) << c.name << " text " << i - 1;
+    }
+
+    TrackTable albums;
+    std::vector<std::string> texts;
+    std::size_t bytes = 0;
+    for (int album = 0; album < 2000; ++album) {
+        for (int track = 1; track <= 12; ++track) {
+            texts.push_back(root + "K%C3%BCnstler%20" + std::to_string(album) + "/Album/1-" + std::to_string(track)
+                            + "%20Titel.mp3");
+            bytes += texts.back().size();
+            albums.store(static_cast<int>(texts.size()), texts.back());
+        }
+    }
+    albums.finish();
+    for (std::size_t i = 0; i < texts.size(); i += 7)
+        ASSERT_EQ(albums.find(static_cast<int>(i + 1)), texts[i]);
+    // Stored whole, the texts alone would take their bytes, the pairs more.
+    EXPECT_LT(albums.bytesHeld(), bytes);
+}
+
 // The size of the library decides the first chunks: a large library's texts
 // start in a large page, a smaller one's in small pages.
 TEST(TrackTableTest, LargeLibraryStartsAtALargePage)
