@@ -5,11 +5,19 @@
 #include "platform/convert.h"
 #include "platform/cp1252.h"
 
+#include <algorithm>
+
 std::string ReplaceAll(const std::string &text, const std::string &pattern, const std::string &replacement)
 {
     std::string working = text;
     if (pattern.empty())
         return working;
+    if (pattern.size() == 1 && replacement.size() == 1) {
+        // One character for another (the folder separators of a path): no
+        // replacement can form a new occurrence.
+        std::replace(working.begin(), working.end(), pattern[0], replacement[0]);
+        return working;
+    }
     if (replacement.find(pattern) != std::string::npos) {
         // Searching again from the start would find the pattern inside its own
         // replacement for ever; such a call replaces each occurrence once.
@@ -77,8 +85,12 @@ std::string DecodeLocation(const std::string &location, bool &outsideCp1252)
             out += static_cast<char>(code & 0xFF);
             i += 5;
         } else {
-            out += c;
-            ++i;
+            // The characters up to the next escape or entity, at once.
+            std::size_t end = i + 1;
+            while (end < n && working[end] != '%' && working[end] != '&')
+                ++end;
+            out.append(working, i, end - i);
+            i = end;
         }
     }
     return out;
