@@ -2,6 +2,7 @@
 // the box that ends it.
 #include "formtest.h"
 
+#include "platform/fileapi.h"
 #include "platform/paths.h"
 
 #include <functional>
@@ -147,7 +148,11 @@ TEST_F(SyncButtonTest, APlayerGoneOrLinkedAwayShowsOneErrorBoxAndTheWindowGoesOn
     };
     const fs::path elsewhere = world.root() / "elsewhere.txt";
     TempWorld::writeFile(elsewhere, "elsewhere");
+    ExclusiveFileLock otherRun;
     for (const Case &c : {
+             Case{"player in use by another sync",
+                  [&] { ASSERT_EQ(otherRun.take("E:\\.index.dat", true), ExclusiveFileLock::Outcome::Taken); },
+                  [&] { otherRun.release(); }, texts::PlayerBusy},
              Case{"player unplugged after start-up", [&] { fs::rename(entry, entry.string() + "-weg"); },
                   [&] { fs::rename(entry.string() + "-weg", entry); }, texts::NoPlayer},
              // A stray new index, even a link, is only removed; the player index is written to.
