@@ -23,6 +23,8 @@ inline constexpr char IoOther[] = "E/A-Fehler %d";
 // Sync run and playlist listing.
 inline constexpr char NotALibrary[] = "%s ist keine iTunes-Mediathek";
 inline constexpr char PlaylistNotFound[] = "Playliste \x84%s\x93 nicht gefunden";
+// Another run holds the player's index.
+inline constexpr char PlayerBusy[] = "Der Player wird gerade von einem anderen Sync benutzt.";
 inline constexpr char NoPlaylists[] = "%s enth\xE4lt keine Playlisten";
 inline constexpr char CompletedWithFailures[] = "Abgeschlossen, aber %d von %d Titeln wurden nicht kopiert:";
 inline constexpr char EntryWithoutLocation[] = "Titel-ID %d ohne Speicherort";

@@ -85,7 +85,7 @@ std::string MusicFolder::relocate(const std::string &path) const
     if (m_replacement.empty() || !startsWithFolder(path, m_folder))
         return path;
     std::string moved = m_replacement + path.substr(m_folder.size());
-    return FileAge(moved) != -1 ? moved : path;
+    return fileExists(moved) ? moved : path;
 }
 
 } // namespace engine

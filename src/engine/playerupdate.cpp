@@ -152,7 +152,7 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
         TextFile newIndex;
         TextFile playerIndex;
         newIndex.create(plan.newIndexPath);
-        if (FileAge(plan.playerIndexPath) != -1) {
+        if (fileExists(plan.playerIndexPath)) {
             playerIndex.openAppend(plan.playerIndexPath);
             // A last line without its line end would swallow the first name written now.
             if (playerIndex.endsWithoutLineEnd())
@@ -215,7 +215,8 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
                                   : entry.path);
                 continue;
             }
-            newIndex.writeLine(planned.name);
+            if (!planned.usersFile)
+                newIndex.writeLine(planned.name);
             NameState &state = names[planned.name];
             // This entry goes by the outcome of the copy under its name.
             if (state.copyPending)
@@ -299,9 +300,28 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
 SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::string &playerDrive,
                         const std::string &subDirectory, const SyncOptions &options, const std::string &playlistName)
 {
+    // One run per player: the run holds the player index locked from its
+    // first look at the player to the replace of the index. The lock makes
+    // the index of a player synced for the first time; it goes again when the
+    // run ends before writing to it. Where the file system has no locks, or
+    // the index cannot be opened, the run goes on without one and meets the
+    // same trouble in its own steps.
+    ExclusiveFileLock lock;
+    if (lock.take(playerDrive + "\\" + texts::PlayerIndexName, true) == ExclusiveFileLock::Outcome::Busy)
+        throw ESyncError(texts::PlayerBusy);
+
     const std::string playlistFile = options.playlistFile && !playlistName.empty()
                                          ? engine::playlistFileNameFor(playlistName)
                                          : std::string();
     const engine::UpdatePlan plan = engine::PlanUpdate(entries, playerDrive, subDirectory, playlistFile);
-    return engine::CarryOutPlan(plan, entries, options);
+    // The new index of a run cut off, or stopped by an error, is of no use.
+    DeleteFileA(plan.newIndexPath.c_str());
+    try {
+        return engine::CarryOutPlan(plan, entries, options);
+    } catch (...) {
+        // A run stopped by an error leaves no new index behind either; the
+        // player index stands as the run left it.
+        DeleteFileA(plan.newIndexPath.c_str());
+        throw;
+    }
 }

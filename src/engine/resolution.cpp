@@ -69,9 +69,13 @@ std::vector<PlaylistEntry> ResolvePlaylist(const std::string &libraryPath, const
     while (!holds(reader.line(), kDictClose) && !reader.pastEnd()) {
         const int id = toTrackId(kTrackKeyLine.valueOf(reader.line()));
         // A track without a Location line ends its search at its own closing
-        // line, so no later track's location lands under its id.
+        // line, so no later track's location lands under its id. It stores an
+        // empty text: a track listed again under an id without a Location has
+        // none, whatever an earlier one of that id had.
         if (reader.seekWithin(kLocationKey, kDictClose))
             tracks.store(id, kLocationLine.valueOf(reader.line()));
+        else
+            tracks.store(id, {});
         reader.seek(kDictClose);
         reader.next();
     }

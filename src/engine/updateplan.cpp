@@ -14,6 +14,55 @@ namespace {
 constexpr char kPlayerIndexSuffix[] = "\\.index.dat";
 constexpr char kNewIndexSuffix[] = "\\.index.tmp";
 
+// Whether the old index lists a file under another spelling of its name: on a
+// file system that ignores letter case, "intro.mp3" in the index names the
+// file that the playlist now calls "Intro.mp3". Only the lines that leave can
+// be such spellings (the others are names of the playlist themselves); the
+// files are looked at only when asked.
+class OtherSpellings
+{
+public:
+    explicit OtherSpellings(const UpdatePlan &plan) : m_plan(plan) {}
+    bool list(const std::string &name);
+
+private:
+    const UpdatePlan &m_plan;
+    std::optional<std::unordered_multimap<std::string, const std::string *>> m_folded;
+    std::optional<std::unordered_set<std::string>> m_folderNames;
+};
+
+bool OtherSpellings::list(const std::string &name)
+{
+    if (m_plan.deletes.empty())
+        return false;
+    if (!m_folded) {
+        m_folded.emplace();
+        for (const std::string &line : m_plan.deletes)
+            m_folded->emplace(foldCase(line), &line);
+    }
+    const auto [first, last] = m_folded->equal_range(foldCase(name));
+    if (first == last)
+        return false;
+    const auto id = fileIdentity(m_plan.folder + name);
+    for (auto it = first; it != last; ++it) {
+        const std::string &line = *it->second;
+        const auto lineId = fileIdentity(m_plan.folder + line);
+        if (!lineId)
+            continue;
+        if (id && *lineId == *id)
+            return true;
+        // FAT through FUSE gives each spelling a number of its own: two
+        // files stand there only when the folder spells both names.
+        if (!m_folderNames) {
+            const std::vector<std::string> names = folderEntryNames(m_plan.copyFolder);
+            m_folderNames.emplace(names.begin(), names.end());
+        }
+        if (m_folderNames->count(name) == 0 || m_folderNames->count(line) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int UpdatePlan::copyCount() const
@@ -54,12 +103,19 @@ std::size_t FileIdentityHash::operator()(const FileIdentity &id) const noexcept
 
 void PlaylistFileGuard::learnFiles()
 {
-    for (const std::string &name : m_plan.newIndexLines) {
+    auto learn = [&](const std::string &name) {
         if (const auto id = fileIdentity(m_plan.folder + name)) {
             m_files.insert(*id);
             m_folded.insert(foldCase(name));
         }
+    };
+    // The user's files among them too: they stay as well.
+    for (const PlannedEntry &planned : m_plan.entries) {
+        if (!planned.name.empty())
+            learn(planned.name);
     }
+    if (!m_plan.playlistFile.empty())
+        learn(m_plan.playlistFile);
     // With no sub-directory an index line can name the new index, and without
     // it the player index could not be replaced.
     if (const auto id = fileIdentity(m_plan.newIndexPath)) {
@@ -118,78 +174,115 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
     if (plan.copyFolder == playerDrive)
         plan.copyFolder += '\\';
 
-    // Each name of the playlist, with the source of the file that will stand
-    // under it after the copies: the entry whose copy this run makes, or for a
-    // file that is there already, the first entry that finds it; none while no
-    // file is or will be there.
-    std::unordered_map<std::string_view, const std::string *> sourceOf;
-    sourceOf.reserve(entries.size());
-
     plan.entries.reserve(entries.size());
-    plan.newIndexLines.reserve(entries.size());
     for (const PlaylistEntry &entry : entries) {
         PlannedEntry planned;
         std::string name = entry.path.empty() ? std::string() : ExtractName(entry.path);
-        if (!isPlainFileName(name)) {
+        if (!isPlainFileName(name))
             planned.reason = entry.path.empty() ? NotPossibleReason::NoLocation : NotPossibleReason::NotAFileName;
-            plan.entries.push_back(std::move(planned));
-            continue;
-        }
-        planned.name = std::move(name);
-        plan.newIndexLines.push_back(planned.name);
+        else
+            planned.name = std::move(name);
         plan.entries.push_back(std::move(planned));
     }
 
-    // A second pass, once the names stand still in memory: the map keeps views of them.
+    // Each name of the playlist (a view of the name in its entry, which stands
+    // still from here on), with the source of the file that will stand under
+    // it after the copies: the entry whose copy this run makes, or for a file
+    // that is there already, the first entry that finds it; none while no file
+    // is or will be there.
+    struct NameFile
+    {
+        const std::string *source = nullptr;
+        bool looked = false;    // the folder was looked at for the name
+        bool listed = false;    // the old index lists the name
+        bool usersFile = false; // the file there before the run is the user's
+    };
+    std::unordered_map<std::string_view, NameFile> files;
+    files.reserve(entries.size());
+    for (const PlannedEntry &planned : plan.entries) {
+        if (!planned.name.empty())
+            files.try_emplace(planned.name);
+    }
+    const bool wantsPlaylistFile = !playlistFile.empty() && isPlainFileName(playlistFile)
+                                   && files.count(playlistFile) == 0; // a title's file keeps its name
+
+    // The old index: the names it lists are the tool's. Every plain name in it
+    // that the playlist no longer holds leaves. The index is a file on the
+    // player anyone can edit: only a plain name inside the sub-directory may
+    // lead to a delete.
+    bool playlistFileListed = false;
+    if (fileExists(plan.playerIndexPath)) {
+        TextFile oldIndex;
+        oldIndex.openRead(plan.playerIndexPath);
+        std::unordered_set<std::string> seen;
+        while (!oldIndex.eof()) {
+            const std::string_view line = oldIndex.readLine();
+            if (!isPlainFileName(line))
+                continue;
+            if (const auto title = files.find(line); title != files.end()) {
+                title->second.listed = true;
+            } else if (wantsPlaylistFile && line == playlistFile) {
+                playlistFileListed = true;
+            } else {
+                std::string name(line);
+                if (seen.insert(name).second)
+                    plan.deletes.push_back(std::move(name));
+            }
+        }
+        oldIndex.close();
+    }
+    OtherSpellings otherSpellings(plan);
+
     for (std::size_t k = 0; k < entries.size(); ++k) {
         PlannedEntry &planned = plan.entries[k];
         if (planned.name.empty())
             continue;
         const std::string &source = entries[k].path;
-        auto [it, isNew] = sourceOf.try_emplace(planned.name, nullptr);
-        const bool fileThere = !isNew ? it->second != nullptr : FileAge(plan.folder + planned.name) != -1;
+        NameFile &file = files.find(planned.name)->second;
+        // The first entry of a name looks at the folder; a later one goes by
+        // what the entries before it leave there.
+        bool fileThere;
+        if (!file.looked) {
+            file.looked = true;
+            fileThere = fileExists(plan.folder + planned.name);
+            file.usersFile = fileThere && !file.listed && !otherSpellings.list(planned.name);
+        } else {
+            fileThere = file.source != nullptr;
+        }
         if (!fileThere) {
             if (const auto size = fileSize(source)) {
                 planned.action = EntryAction::Copy;
                 planned.bytes = *size;
                 plan.bytesToCopy += *size;
-                it->second = &source;
+                file.source = &source;
             } else {
                 planned.reason = NotPossibleReason::SourceMissing;
             }
-        } else if (!it->second) {
-            it->second = &source; // a file that was there before; this entry is the first to find it
+            continue;
+        }
+        planned.usersFile = file.usersFile;
+        if (!file.source) {
+            file.source = &source; // a file that was there before; this entry is the first to find it
             planned.action = EntryAction::AlreadyThere;
-        } else if (*it->second == source) {
+        } else if (*file.source == source) {
             planned.action = EntryAction::AlreadyThere;
         } else {
             planned.reason = NotPossibleReason::SameFileName;
         }
     }
 
-    // The playlist file takes no name a title's file has: that title keeps it.
-    if (!playlistFile.empty() && isPlainFileName(playlistFile) && sourceOf.count(playlistFile) == 0) {
+    plan.newIndexLines.reserve(plan.entries.size() + 1);
+    for (const PlannedEntry &planned : plan.entries) {
+        if (!planned.name.empty() && !planned.usersFile)
+            plan.newIndexLines.push_back(planned.name);
+    }
+    // The playlist file replaces only a list of the tool's own.
+    if (wantsPlaylistFile
+        && (playlistFileListed || !fileExists(plan.folder + playlistFile) || otherSpellings.list(playlistFile))) {
         plan.playlistFile = playlistFile;
         plan.newIndexLines.push_back(playlistFile);
     }
 
-    // The old index: every plain name in it that the playlist no longer holds
-    // leaves. The index is a file on the player anyone can edit: only a plain
-    // name inside the sub-directory may lead to a delete.
-    if (FileAge(plan.playerIndexPath) != -1) {
-        TextFile oldIndex;
-        oldIndex.openRead(plan.playerIndexPath);
-        std::unordered_set<std::string> seen;
-        while (!oldIndex.eof()) {
-            const std::string_view line = oldIndex.readLine();
-            if (!isPlainFileName(line) || sourceOf.count(line) != 0 || line == plan.playlistFile)
-                continue;
-            std::string name(line);
-            if (seen.insert(name).second)
-                plan.deletes.push_back(std::move(name));
-        }
-        oldIndex.close();
-    }
     if (!plan.deletes.empty()) {
         PlaylistFileGuard guard(plan);
         for (const std::string &line : plan.deletes) {

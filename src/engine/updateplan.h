@@ -37,6 +37,10 @@ struct PlannedEntry
     NotPossibleReason reason = NotPossibleReason::None;
     std::string name;        // its file name in the music folder; empty when it has none
     std::uint64_t bytes = 0; // the size of the source, for a copy
+    // The file under its name was there before the run, and no index listed
+    // the name: the user put it there. It counts as on the player, but its
+    // name goes into no index, so that no run ever deletes it.
+    bool usersFile = false;
 };
 
 struct UpdatePlan
@@ -47,15 +51,18 @@ struct UpdatePlan
     std::string newIndexPath;    // "E:\.index.tmp"
     std::string copyFolder;      // where copies leave their temporaries
 
-    std::vector<PlannedEntry> entries;      // one per playlist entry, in playlist order
-    std::vector<std::string> newIndexLines; // the lines of the new player index, in order
+    std::vector<PlannedEntry> entries; // one per playlist entry, in playlist order
+    // The lines of the new player index, in order: the entries' names but
+    // those of the user's files, then the playlist file.
+    std::vector<std::string> newIndexLines;
     // The lines of the old index whose files leave the player, in index order,
     // each once. Carried out only after one more look that the line does not
     // name a file the playlist holds.
     std::vector<std::string> deletes;
 
-    // The playlist file written beside the titles ("Urlaub.m3u"); empty for none.
-    // It is the last line of the new index, managed like a title.
+    // The playlist file written beside the titles ("Urlaub.m3u"); empty for
+    // none. It is the last line of the new index, managed like a title; it is
+    // not written over a file of the user's of that name.
     std::string playlistFile;
 
     std::uint64_t bytesToCopy = 0;

@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -210,6 +211,13 @@ std::int32_t FileAge(const std::string &windowsPath)
     auto date = static_cast<std::uint32_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
     auto time = static_cast<std::uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
     return static_cast<std::int32_t>((date << 16) | time);
+}
+
+bool fileExists(const std::string &windowsPath)
+{
+    std::optional<std::string> native = toNativePathUnverified(windowsPath);
+    struct stat st{};
+    return native && stat(native->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 namespace {
@@ -553,4 +561,69 @@ BOOL GetDiskFreeSpaceExA(const char *directoryName, std::uint64_t *freeBytesAvai
     if (freeBytesAvailableToCaller)
         *freeBytesAvailableToCaller = static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
     return 1;
+}
+
+ExclusiveFileLock::Outcome ExclusiveFileLock::take(const std::string &windowsPath, bool create)
+{
+    release();
+    const std::optional<std::string> native = toNativePath(windowsPath);
+    if (!native)
+        return Outcome::NotTaken;
+    // A few rounds: each one that finds the name moved to another file starts over.
+    for (int round = 0; round < 8; ++round) {
+        bool created = false;
+        int fd = ::open(native->c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && create) {
+            if (!landsOnDrive(windowsPath, true))
+                return Outcome::NotTaken;
+            fileStep(FileStep::Create, native->c_str());
+            fd = ::open(native->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno == EEXIST)
+                continue; // made by another at the same moment
+            created = fd >= 0;
+        }
+        if (fd < 0)
+            return Outcome::NotTaken;
+        int locked;
+        do {
+            locked = flock(fd, LOCK_EX | LOCK_NB);
+        } while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            // A file made here stays: the holder may already use it.
+            const bool busy = errno == EWOULDBLOCK;
+            ::close(fd);
+            return busy ? Outcome::Busy : Outcome::NotTaken;
+        }
+        // The holder before may have put another file under the name just
+        // before it let go: the lock must be on the file the name has now.
+        struct stat held{};
+        struct stat named{};
+        if (fstat(fd, &held) == 0 && stat(native->c_str(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino) {
+            m_fd = fd;
+            m_created = created;
+            m_windowsPath = windowsPath;
+            return Outcome::Taken;
+        }
+        ::close(fd);
+    }
+    return Outcome::NotTaken;
+}
+
+void ExclusiveFileLock::release()
+{
+    if (m_fd < 0)
+        return;
+    if (m_created) {
+        // Made only for the lock and still empty: nothing was written to it.
+        struct stat held{};
+        const std::optional<std::string> native = toNativePath(m_windowsPath);
+        struct stat named{};
+        if (native && fstat(m_fd, &held) == 0 && held.st_size == 0 && stat(native->c_str(), &named) == 0
+            && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            DeleteFileA(m_windowsPath.c_str());
+    }
+    ::close(m_fd);
+    m_fd = -1;
+    m_created = false;
 }

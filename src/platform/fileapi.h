@@ -12,6 +12,10 @@
 // missing path, a folder, or a time outside 1980-2107.
 std::int32_t FileAge(const std::string &windowsPath);
 
+// True when a file, not a folder, stands at the path (links followed),
+// whatever its time stamps say.
+bool fileExists(const std::string &windowsPath);
+
 // Copies into a temporary name in the target folder and renames it into place
 // without replacing, so no partial file ever stands under the target name.
 // Keeps the source's last-write time. With failIfExists an existing target is
@@ -124,3 +128,33 @@ std::optional<FileIdentity> fileIdentity(const std::string &windowsPath);
 // path or a folder. With followLinks false a symbolic link counts as itself
 // (what deleting the name frees), not as the file it leads to.
 std::optional<std::uint64_t> fileSize(const std::string &windowsPath, bool followLinks = true);
+
+// An exclusive lock on a file (flock), for work that only one process may do
+// at a time; held until release() or the object's end. Another holder is told
+// at once, never waited for. The lock belongs to the file, not its name: when
+// the name takes another file (a rename over it) while the lock is being
+// taken, the file that then has the name is locked instead.
+class ExclusiveFileLock
+{
+public:
+    enum class Outcome {
+        Taken,
+        Busy,     // someone else holds it
+        NotTaken, // the file cannot be opened, or its file system has no locks
+    };
+
+    ExclusiveFileLock() = default;
+    ~ExclusiveFileLock() { release(); }
+    ExclusiveFileLock(const ExclusiveFileLock &) = delete;
+    ExclusiveFileLock &operator=(const ExclusiveFileLock &) = delete;
+
+    // Locks the file at a Windows path. With create, a missing file is made
+    // (empty) first; release() removes it again when it is still that empty file.
+    Outcome take(const std::string &windowsPath, bool create);
+    void release();
+
+private:
+    int m_fd = -1;
+    bool m_created = false;
+    std::string m_windowsPath;
+};

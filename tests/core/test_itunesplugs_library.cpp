@@ -415,12 +415,27 @@ TEST_F(LibraryTest, LocationKeyCaseCounts)
     EXPECT_EQ(pathsOf(entries), (std::vector<std::string>{"", "C:\\zwei.mp3"}));
 }
 
-TEST_F(LibraryTest, SecondTrackOfOneIdOverwrites)
+TEST_F(LibraryTest, LaterTrackOfOneIdCounts)
 {
-    LibraryText lib;
-    lib.tracks = {{"5", "C:/alt.mp3"}, {"5", "C:/neu.mp3"}};
-    lib.playlists = {{"P", std::vector<std::string>{"5"}}};
-    EXPECT_EQ(pathsOf(ResolvePlaylist(install(lib.text()), "P")), (std::vector<std::string>{"C:\\neu.mp3"}));
+    struct Case
+    {
+        const char *name;
+        std::optional<std::string> first;
+        std::optional<std::string> second;
+        std::string path;
+    };
+    for (const Case &c : {Case{"BothWithLocation", "C:/alt.mp3", "C:/neu.mp3", "C:\\neu.mp3"},
+                          // The later track has no file: the entry is empty, not the earlier track's path.
+                          Case{"LaterWithoutLocation", "C:/alt.mp3", std::nullopt, ""},
+                          Case{"EarlierWithoutLocation", std::nullopt, "C:/neu.mp3", "C:\\neu.mp3"}}) {
+        LibraryText lib;
+        // Track 6 between them keeps its own location.
+        lib.tracks = {{"5", c.first}, {"6", "C:/sechs.mp3"}, {"5", c.second}};
+        lib.playlists = {{"P", std::vector<std::string>{"5", "6"}}};
+        EXPECT_EQ(pathsOf(ResolvePlaylist(install(lib.text()), "P")),
+                  (std::vector<std::string>{c.path, "C:\\sechs.mp3"}))
+            << c.name;
+    }
 }
 
 TEST_F(LibraryTest, EveryIdThatConvertsIsStored)

@@ -53,6 +53,26 @@ TEST_F(FileApiTest, FileAgeAbsentCases)
     EXPECT_EQ(FileAge(""), -1);
 }
 
+TEST_F(FileApiTest, FileExistsForAFileWhateverItsDate)
+{
+    fs::create_directories(drive / "ordner");
+    TempWorld::writeFile(drive / "alt.txt", "x");
+    TempWorld::setModified(drive / "alt.txt", 1975, 6, 1);
+    TempWorld::writeFile(drive / "zukunft.txt", "x");
+    TempWorld::setModified(drive / "zukunft.txt", 2108, 1, 1);
+    fs::create_symlink(drive / "alt.txt", drive / "verweis.txt");
+    fs::create_symlink(drive / "nirgends", drive / "kaputt.txt");
+    struct Case
+    {
+        const char *path;
+        bool exists;
+    };
+    for (const Case &c : {Case{"E:\\alt.txt", true}, Case{"E:\\zukunft.txt", true}, Case{"E:\\verweis.txt", true},
+                          Case{"E:\\fehlt.txt", false}, Case{"E:\\ordner", false}, Case{"E:\\kaputt.txt", false},
+                          Case{"Q:\\alt.txt", false}, Case{"", false}})
+        EXPECT_EQ(fileExists(c.path), c.exists) << c.path;
+}
+
 TEST_F(FileApiTest, FileAgeEdgesOfTheDosRange)
 {
     TempWorld::writeFile(drive / "a.txt", "x");
@@ -270,6 +290,63 @@ TEST_F(FileApiTest, FileIdentityNamesOneFile)
     EXPECT_NE(fileIdentity("E:\\b.txt"), a);
     EXPECT_FALSE(fileIdentity("E:\\fehlt.txt"));
     EXPECT_FALSE(fileIdentity("Q:\\a.txt"));
+}
+
+
+// --- ExclusiveFileLock ---
+
+TEST_F(FileApiTest, LockIsHeldByOneAtATime)
+{
+    TempWorld::writeFile(drive / ".index.dat", "a\r\n");
+    ExclusiveFileLock first;
+    ExclusiveFileLock second;
+    ASSERT_EQ(first.take("E:\\.index.dat", false), ExclusiveFileLock::Outcome::Taken);
+    EXPECT_EQ(second.take("E:\\.index.dat", true), ExclusiveFileLock::Outcome::Busy);
+    first.release();
+    EXPECT_EQ(second.take("E:\\.index.dat", false), ExclusiveFileLock::Outcome::Taken);
+    EXPECT_EQ(TempWorld::readFile(drive / ".index.dat"), "a\r\n");
+}
+
+TEST_F(FileApiTest, LockFollowsAFilePutUnderTheName)
+{
+    TempWorld::writeFile(drive / ".index.dat", "alt");
+    ExclusiveFileLock old;
+    ASSERT_EQ(old.take("E:\\.index.dat", false), ExclusiveFileLock::Outcome::Taken);
+    // The holder replaces the file; the name now has a file nobody holds.
+    TempWorld::writeFile(drive / ".index.tmp", "neu");
+    fs::rename(drive / ".index.tmp", drive / ".index.dat");
+    ExclusiveFileLock next;
+    EXPECT_EQ(next.take("E:\\.index.dat", false), ExclusiveFileLock::Outcome::Taken);
+}
+
+TEST_F(FileApiTest, LockOnAMissingFile)
+{
+    ExclusiveFileLock lock;
+    EXPECT_EQ(lock.take("E:\\.index.dat", false), ExclusiveFileLock::Outcome::NotTaken);
+    EXPECT_FALSE(fs::exists(drive / ".index.dat"));
+    EXPECT_EQ(lock.take("Q:\\.index.dat", true), ExclusiveFileLock::Outcome::NotTaken);
+
+    // Made for the lock, and gone again while nothing was written to it.
+    ASSERT_EQ(lock.take("E:\\.index.dat", true), ExclusiveFileLock::Outcome::Taken);
+    EXPECT_TRUE(fs::exists(drive / ".index.dat"));
+    lock.release();
+    EXPECT_FALSE(fs::exists(drive / ".index.dat"));
+
+    // Written to while held: it stays.
+    ASSERT_EQ(lock.take("E:\\.index.dat", true), ExclusiveFileLock::Outcome::Taken);
+    TempWorld::writeFile(drive / ".index.dat", "titel.mp3\r\n");
+    lock.release();
+    EXPECT_EQ(TempWorld::readFile(drive / ".index.dat"), "titel.mp3\r\n");
+}
+
+TEST_F(FileApiTest, LockNeverMakesAFileOffTheDrive)
+{
+    const fs::path outside = world.root() / "draussen";
+    fs::create_directories(outside);
+    fs::create_symlink(outside / "index", drive / ".index.dat");
+    ExclusiveFileLock lock;
+    EXPECT_EQ(lock.take("E:\\.index.dat", true), ExclusiveFileLock::Outcome::NotTaken);
+    EXPECT_FALSE(fs::exists(outside / "index"));
 }
 
 } // namespace

@@ -97,4 +97,23 @@ TEST_F(PlaylistFileTest, ATitleOfTheSameNameKeepsItsFile)
     EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({"Urlaub.m3u"}));
 }
 
+TEST_F(PlaylistFileTest, AListOfTheUsersStaysAndOneOfTheToolsIsRenewed)
+{
+    // The user's own list under the name, listed by no index: it stays, and
+    // the run writes none.
+    TempWorld::writeFile(w.player / "Musik" / "Urlaub.m3u", "meine Liste");
+    ASSERT_TRUE(syncSucceeded(syncWithList("Urlaub")));
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / "Urlaub.m3u"), "meine Liste");
+    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kKaese, kStrasse}));
+    ASSERT_TRUE(syncSucceeded(sync("urlaub")));
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / "Urlaub.m3u"), "meine Liste");
+
+    // Once the tool's own (the index lists it), it is written anew.
+    fs::remove(w.player / "Musik" / "Urlaub.m3u");
+    ASSERT_TRUE(syncSucceeded(syncWithList("Urlaub")));
+    TempWorld::writeFile(w.player / "Musik" / "Urlaub.m3u", "veraltet");
+    ASSERT_TRUE(syncSucceeded(syncWithList("Urlaub")));
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / "Urlaub.m3u"), "#EXTM3U\r\n" + kKaese + "\r\n" + kStrasse + "\r\n");
+}
+
 } // namespace

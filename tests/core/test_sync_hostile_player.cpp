@@ -178,16 +178,20 @@ TEST_F(HostilePlayerTest, IndexFilesLinkedOffThePlayerAreNotWrittenThrough)
     {
         const char *link;
         const char *target;
+        bool runStops; // a new index left behind is removed, as a link, and the run goes on
     };
-    for (const Case &c : {Case{".index.dat", "x"}, Case{".index.tmp", "passwd"}}) {
+    for (const Case &c : {Case{".index.dat", "x", true}, Case{".index.tmp", "passwd", false}}) {
         SCOPED_TRACE(c.link);
         fs::remove(w.player / ".index.dat");
         fs::remove(w.player / ".index.tmp");
         fs::create_symlink(outside / c.target, w.player / c.link);
         try {
-            sync("Urlaub");
-            ADD_FAILURE() << "the run went on";
+            const SyncReport report = sync("Urlaub");
+            EXPECT_FALSE(c.runStops) << "the run went on";
+            EXPECT_TRUE(syncSucceeded(report));
+            EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kKaese, kStrasse}));
         } catch (const EInOutError &e) {
+            EXPECT_TRUE(c.runStops);
             EXPECT_EQ(e.code(), 5);
         }
         expectOffPlayerUnchanged();

@@ -80,6 +80,7 @@ struct PoolTrack
     std::string folder; // below C:\Musik
     std::string name;
     bool sourceThere;   // at the start
+    bool dated1975 = false; // its file carries a time stamp from before 1980, as files from archives do
 
     std::string path() const { return "C:\\Musik\\" + folder + "\\" + name; }
     fs::path disk(const fs::path &pc) const { return pc / "Musik" / utf8Of(folder) / utf8Of(name); }
@@ -99,6 +100,7 @@ const std::vector<PoolTrack> kPool = {
     {42, "Einzeln", "06 Sechs.mp3", true},
     {8, "Einzeln", "07 Sieben.mp3", true},
     {9, "Album C", "04 Caf\xE9.mp3", true},
+    {1975, "Archiv", "08 Alt.mp3", true, true},
 };
 
 const PoolTrack &trackOf(int id)
@@ -119,12 +121,14 @@ const std::vector<std::string> kUserNames = {"Eigenes.mp3", "notiz.txt", "01 LIE
 const std::vector<std::string> kSubDirectories = {"Musik\\", "Andere\\", "Fehlt\\", ""};
 
 // What the player and the PC hold, and the player update as a run does it:
-// write each entry's name to the new index; when no file is at the name's
-// target, append the name to the player index and copy (which fails without
-// the source, and never replaces; a missing folder is made first when the
-// run has a copy to make); then read the player index
-// and delete at the target of every line that no entry names or whose file is
-// missing; the new index becomes the player index.
+// when no file is at the name's target, append the name to the player index
+// and copy (which fails without the source, and never replaces; a missing
+// folder is made first when the run has a copy to make); a file that was there
+// before under a name the old index does not list is the user's. Write each
+// entry's name to the new index, but those of the user's files; then read the
+// player index and delete at the target of every line that no entry names or
+// whose file is missing; the new index becomes the player index. Time stamps
+// play no part.
 struct Model
 {
     std::map<std::string, std::string> pc; // source path -> bytes, the sources that are there
@@ -158,16 +162,18 @@ struct Model
             }
         }
         std::map<std::string, std::string> *files = there ? &player[f] : nullptr;
-        std::vector<std::string> newIndex;
         std::vector<std::string> lines = index.value_or(std::vector<std::string>{});
+        const std::set<std::string> listed(lines.begin(), lines.end());
+        std::set<std::string> usersNames;
         std::map<std::string, std::string> firstSource;
         std::map<std::string, std::string> copiedNow;
         int notOnPlayer = 0;
         for (int id : playlist) {
             const PoolTrack &t = trackOf(id);
             const std::string source = t.path();
-            newIndex.push_back(t.name);
-            firstSource.emplace(t.name, source);
+            if (firstSource.emplace(t.name, source).second && files && files->count(t.name) != 0
+                && listed.count(t.name) == 0)
+                usersNames.insert(t.name);
             if (!files || files->count(t.name) == 0) {
                 lines.push_back(t.name);
                 if (files && pc.count(source) != 0) {
@@ -183,7 +189,14 @@ struct Model
                     ++notOnPlayer;
             }
         }
-        const std::set<std::string> names(newIndex.begin(), newIndex.end());
+        std::vector<std::string> newIndex;
+        std::set<std::string> names;
+        for (int id : playlist) {
+            const std::string &name = trackOf(id).name;
+            names.insert(name);
+            if (usersNames.count(name) == 0)
+                newIndex.push_back(name);
+        }
         for (const std::string &line : lines) {
             everIndexed.insert(line);
             if (!files || (names.count(line) != 0 && files->count(line) != 0))
@@ -323,6 +336,8 @@ private:
     void writeSource(const PoolTrack &t, const std::string &bytes)
     {
         TempWorld::writeFile(t.disk(w.pc), bytes);
+        if (t.dated1975)
+            TempWorld::setModified(t.disk(w.pc), 1975, 6, 1);
         m.pc[t.path()] = bytes;
     }
 
@@ -407,9 +422,17 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"FileAtTargetNeverOverwritten",
                {"put 06 Sechs.mp3", "add 42", "sync", "change 8", "add 8", "sync", "change 8", "sync"},
                {0, 0, 0}},
-        // Once the index names it, a file of the user's under a title's name
-        // goes when the title leaves the playlist.
+        // A file of the user's under a title's name counts as on the player
+        // and stays when the title leaves the playlist.
         Script{"UserFileUnderATitlesName", {"put 06 Sechs.mp3", "add 42", "sync", "remove 0", "sync"}, {0, 0}},
+        // Put under a name the index lists (the user replaced the tool's
+        // copy), it is managed as the copy was.
+        Script{"UserFileUnderAListedName",
+               {"add 42", "sync", "delete 06 Sechs.mp3", "put 06 Sechs.mp3", "sync", "remove 0", "sync"},
+               {0, 0, 0}},
+        // A title from 1975 is copied once, then found at every run.
+        Script{"OldTimeStampCounts", {"add 1975", "sync", "sync", "change 1975", "sync", "remove 0", "sync"},
+               {0, 0, 0, 0}},
         Script{"HandDeletedFileCopiedAgain", {"add 8", "add 42", "sync", "delete 07 Sieben.mp3", "sync"}, {0, 0}},
         Script{"HandDeletedFileLeftThePlaylist",
                {"add 8", "add 42", "sync", "delete 07 Sieben.mp3", "remove 0", "sync"},
@@ -518,7 +541,8 @@ TEST_P(SyncModelRandomTest, PlayerAndIndexFollowTheModel)
     d.apply("sync");
 }
 
-// 47, 80 and 98 once found titles sharing a file name counted by the wrong source.
+// 47, 80 and 98 once found titles sharing a file name counted by the wrong
+// source (with the pool of ten tracks of that time).
 INSTANTIATE_TEST_SUITE_P(Seeds, SyncModelRandomTest, testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 47u, 80u, 98u),
                          [](const testing::TestParamInfo<std::uint32_t> &row) { return std::to_string(row.param); });
 

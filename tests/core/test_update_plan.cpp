@@ -20,7 +20,7 @@ std::string actionText(const engine::PlannedEntry &e)
     case EntryAction::Copy:
         return "copy " + e.name + " " + std::to_string(e.bytes);
     case EntryAction::AlreadyThere:
-        return "there " + e.name;
+        return (e.usersFile ? "there, the user's, " : "there ") + e.name;
     case EntryAction::NotPossible:
         break;
     }
@@ -32,7 +32,7 @@ std::string actionText(const engine::PlannedEntry &e)
     case NotPossibleReason::SourceMissing:
         return "source missing " + e.name;
     case NotPossibleReason::SameFileName:
-        return "same name " + e.name;
+        return (e.usersFile ? "same name as the user's " : "same name ") + e.name;
     case NotPossibleReason::None:
         break;
     }
@@ -117,10 +117,27 @@ INSTANTIATE_TEST_SUITE_P(
                      + "\nbytes to copy 10, freed 0\n"},
         PlanCase{"NoLocationAndNoFileName", {}, std::nullopt, {"", "C:\\Musik\\", "C:\\Musik\\.."},
                  "no location\nno file name\nno file name\nbytes to copy 0, freed 0\n"},
-        // On a file system that tells letter case apart the old file is another one.
+        // On a file system that tells letter case apart the old file is
+        // another one, and the file under the playlist's spelling the user's.
         PlanCase{"CaseVariantOfAPlaylistName", {{kStille, "s"}, {"stille.mp3", "alt"}},
                  std::vector<std::string>{"stille.mp3"}, {kStillePath},
-                 "there " + kStille + "\nindex " + kStille + "\ndelete stille.mp3\nbytes to copy 0, freed 3\n"}),
+                 "there, the user's, " + kStille + "\ndelete stille.mp3\nbytes to copy 0, freed 3\n"},
+        // A file no index listed is on the player but never the tool's: no
+        // index line, so no later run deletes it. The titles the tool copied
+        // stay managed, also a second entry of the user's name.
+        PlanCase{"UsersFileUnderATitlesName", {{kKaese, "eigen"}, {kStrasse, "s"}},
+                 std::vector<std::string>{kStrasse, "alt.mp3"}, {kKaeseEins, kStrasseEins, kKaeseZwei, kKaeseEins},
+                 "there, the user's, " + kKaese + "\nthere " + kStrasse + "\nsame name as the user's " + kKaese
+                     + "\nthere, the user's, " + kKaese + "\nindex " + kStrasse
+                     + "\ndelete alt.mp3\nbytes to copy 0, freed 0\n"},
+        // A player whose index was lost: every file there is the user's.
+        PlanCase{"IndexLostEveryFileIsTheUsers", {{kKaese, "k"}, {kStrasse, "s"}}, std::nullopt,
+                 {kKaeseEins, kStrasseEins, kStillePath},
+                 "there, the user's, " + kKaese + "\nthere, the user's, " + kStrasse + "\ncopy " + kStille + " 6\nindex "
+                     + kStille + "\nbytes to copy 6, freed 0\n"},
+        // The name stays the tool's while its copy is missing: copied again, listed.
+        PlanCase{"ListedNameWithoutFileIsCopied", {}, std::vector<std::string>{kKaese}, {kKaeseEins},
+                 "copy " + kKaese + " 10\nindex " + kKaese + "\nbytes to copy 10, freed 0\n"}),
     [](const testing::TestParamInfo<PlanCase> &row) { return std::string(row.param.name); });
 
 TEST(PlanPaths, FolderAndIndexPathsFollowDriveAndSubDirectory)

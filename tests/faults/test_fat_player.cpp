@@ -2,6 +2,10 @@
 // names that differ only in letter case name one file.
 #include "itunesplugs_testlib.h"
 
+#include "platform/errors.h"
+#include "platform/fileapi.h"
+#include "texts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -104,6 +108,43 @@ TEST_F(FatPlayerTest, IndexLineDifferingOnlyInCaseKeepsThePlaylistsFile)
     EXPECT_FALSE(fs::exists(w.player / "Musik" / "alt.mp3"));
     EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kStille}));
     EXPECT_FALSE(fs::exists(w.player / ".index.tmp"));
+}
+
+// The index lists the title in other letter case, as a run before the title
+// was renamed in the library wrote it: on FAT that line names the file, so the
+// file stays the tool's, and goes when the title leaves the playlist.
+TEST_F(FatPlayerTest, FileListedInOtherLetterCaseStaysManaged)
+{
+    ASSERT_TRUE(syncSucceeded(UpdatePlayer({{7, kStillePath}}, "E:", "Musik\\")));
+    TempWorld::writeFile(w.player / ".index.dat", indexOf({"STILLE.MP3"}));
+
+    const SyncReport again = UpdatePlayer({{7, kStillePath}}, "E:", "Musik\\");
+    EXPECT_TRUE(syncSucceeded(again));
+    EXPECT_EQ(again.alreadyThereCount, 1);
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / kStille), "stille");
+    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kStille}));
+
+    const SyncReport left = UpdatePlayer({}, "E:", "Musik\\");
+    EXPECT_EQ(left.deletedCount, 1);
+    EXPECT_FALSE(fs::exists(w.player / "Musik" / kStille));
+    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), "");
+}
+
+// The lock works on FAT as well: a run holding it keeps a second one out.
+TEST_F(FatPlayerTest, TheIndexLockHoldsOnFat)
+{
+    ASSERT_TRUE(syncSucceeded(UpdatePlayer({{7, kStillePath}}, "E:", "Musik\\")));
+    ExclusiveFileLock held;
+    ASSERT_EQ(held.take("E:\\.index.dat", false), ExclusiveFileLock::Outcome::Taken);
+    try {
+        UpdatePlayer({}, "E:", "Musik\\");
+        ADD_FAILURE() << "the run went ahead";
+    } catch (const ESyncError &e) {
+        EXPECT_EQ(e.message(), texts::PlayerBusy);
+    }
+    EXPECT_TRUE(fs::exists(w.player / "Musik" / kStille));
+    held.release();
+    EXPECT_EQ(UpdatePlayer({}, "E:", "Musik\\").deletedCount, 1);
 }
 
 } // namespace

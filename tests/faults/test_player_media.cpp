@@ -291,6 +291,8 @@ TEST_F(SmallPlayerTest, NoRoomEvenAfterTheDeletesAsksFirst)
     mountPlayer("1m");
     makeTitles(0, 12, 100 * 1024);
     const std::string before = TempWorld::snapshot(player);
+    // A new index a cut run left: removed all the same.
+    TempWorld::writeFile(player / ".index.tmp", "titel-10.mp3\r\n");
 
     RecordingProgress no;
     no.answer = false;

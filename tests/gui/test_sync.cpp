@@ -2,6 +2,7 @@
 // the box that ends it.
 #include "formtest.h"
 
+#include "platform/fileapi.h"
 #include "platform/paths.h"
 
 #include <functional>
@@ -147,11 +148,26 @@ TEST_F(SyncButtonTest, APlayerGoneOrLinkedAwayShowsOneErrorBoxAndTheWindowGoesOn
     };
     const fs::path elsewhere = world.root() / "elsewhere.txt";
     TempWorld::writeFile(elsewhere, "elsewhere");
+    ExclusiveFileLock otherRun;
     for (const Case &c : {
+             Case{"player in use by another sync",
+                  [&] { ASSERT_EQ(otherRun.take("E:\\.index.dat", true), ExclusiveFileLock::Outcome::Taken); },
+                  [&] { otherRun.release(); }, texts::PlayerBusy},
              Case{"player unplugged after start-up", [&] { fs::rename(entry, entry.string() + "-weg"); },
                   [&] { fs::rename(entry.string() + "-weg", entry); }, texts::NoPlayer},
-             Case{"new index a link off the player", [&] { fs::create_symlink(elsewhere, player / ".index.tmp"); },
-                  [&] { fs::remove(player / ".index.tmp"); }, texts::IoAccessDenied},
+             // A stray new index, even a link, is only removed; the player index is written to.
+             Case{"player index a link off the player",
+                  [&] {
+                      if (fs::exists(player / ".index.dat"))
+                          fs::rename(player / ".index.dat", player / "index-vorher");
+                      fs::create_symlink(elsewhere, player / ".index.dat");
+                  },
+                  [&] {
+                      fs::remove(player / ".index.dat");
+                      if (fs::exists(player / "index-vorher"))
+                          fs::rename(player / "index-vorher", player / ".index.dat");
+                  },
+                  texts::IoAccessDenied},
          }) {
         SCOPED_TRACE(c.what);
         std::size_t shown = Prompts::boxes().size();

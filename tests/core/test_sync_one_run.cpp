@@ -1,0 +1,160 @@
+// One run at a time on a player, and no new index left behind by a run that
+// was cut off or stopped.
+#include "itunesplugs_testlib.h"
+
+#include "platform/errors.h"
+#include "platform/fileapi.h"
+#include "texts.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace testlib;
+namespace fs = std::filesystem;
+
+// Stops the run at its first progress report on the copies (the indexes are
+// open by then) and waits there until told to go on, through two pipes.
+class PausingProgress : public SyncProgress
+{
+public:
+    PausingProgress(int toParent, int fromParent) : m_toParent(toParent), m_fromParent(fromParent) {}
+
+    void copying(int, int) override
+    {
+        if (m_paused)
+            return;
+        m_paused = true;
+        char c = 'p';
+        if (write(m_toParent, &c, 1) != 1 || read(m_fromParent, &c, 1) != 1)
+            _exit(3);
+    }
+
+private:
+    int m_toParent;
+    int m_fromParent;
+    bool m_paused = false;
+};
+
+class OneRunTest : public SyncTest
+{
+};
+
+TEST_F(OneRunTest, ASecondRunOnThePlayerEndsAtOnceAndChangesNothing)
+{
+    for (const bool syncedBefore : {true, false}) {
+        SCOPED_TRACE(syncedBefore ? "a player synced before" : "a player synced for the first time");
+        fs::remove_all(w.player);
+        fs::create_directories(w.player / "Musik");
+        if (syncedBefore)
+            ASSERT_TRUE(syncSucceeded(sync("urlaub")));
+
+        int toParent[2];
+        int fromParent[2];
+        ASSERT_EQ(pipe(toParent), 0);
+        ASSERT_EQ(pipe(fromParent), 0);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            PausingProgress progress(toParent[1], fromParent[0]);
+            SyncOptions options;
+            options.progress = &progress;
+            try {
+                _exit(syncSucceeded(SyncPlaylist(w.library, "E:", "Urlaub", "Musik\\", options)) ? 0 : 1);
+            } catch (...) {
+                _exit(2);
+            }
+        }
+        char c = 0;
+        ASSERT_EQ(read(toParent[0], &c, 1), 1) << "the first run did not get to its copies";
+
+        // The first run holds the player: every other run ends with the message.
+        const std::string whileHeld = w.snapshot();
+        for (const std::string &playlist : {"Urlaub", "urlaub"}) {
+            try {
+                SyncPlaylist(w.library, "E:", playlist, "Musik\\");
+                ADD_FAILURE() << "a second run on " << playlist << " went ahead";
+            } catch (const ESyncError &e) {
+                EXPECT_EQ(e.message(), texts::PlayerBusy);
+            }
+        }
+        EXPECT_EQ(w.snapshot(), whileHeld);
+
+        ASSERT_EQ(write(fromParent[1], &c, 1), 1);
+        int status = 0;
+        waitpid(child, &status, 0);
+        for (int fd : {toParent[0], toParent[1], fromParent[0], fromParent[1]})
+            close(fd);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(w.snapshot(), playerAfterUrlaub().str());
+
+        // The player is free again.
+        const SyncReport after = sync("Urlaub");
+        EXPECT_TRUE(syncSucceeded(after)) << syncReportText(after);
+        EXPECT_EQ(after.alreadyThereCount, 2);
+    }
+}
+
+TEST_F(OneRunTest, ANewIndexLeftBehindIsGoneAfterTheNextRun)
+{
+    const fs::path elsewhere = w.world.root() / "elsewhere.txt";
+    TempWorld::writeFile(elsewhere, "elsewhere");
+    struct Case
+    {
+        const char *name;
+        std::function<void()> leave;
+    };
+    for (const Case &c : {Case{"a file of a cut run", [&] { TempWorld::writeFile(w.player / ".index.tmp", "kaese\r\n"); }},
+                          // Only the link goes, never what it leads to.
+                          Case{"a link off the player", [&] { fs::create_symlink(elsewhere, w.player / ".index.tmp"); }}}) {
+        SCOPED_TRACE(c.name);
+        c.leave();
+        const SyncReport report = sync("Urlaub");
+        EXPECT_TRUE(syncSucceeded(report)) << syncReportText(report);
+        EXPECT_EQ(w.snapshot(), playerAfterUrlaub().str());
+        EXPECT_EQ(TempWorld::readFile(elsewhere), "elsewhere");
+    }
+}
+
+TEST_F(OneRunTest, ARunStoppedByAnErrorLeavesNoNewIndexAndFreesThePlayer)
+{
+    ASSERT_TRUE(syncSucceeded(sync("Urlaub")));
+    // The player index cannot be appended to: the run stops after it made
+    // the new index, before any copy.
+    fs::remove(w.player / ".index.dat");
+    fs::create_directory(w.player / ".index.dat");
+    try {
+        sync("urlaub");
+        ADD_FAILURE() << "the run went through";
+    } catch (const EInOutError &e) {
+        EXPECT_EQ(e.message(), texts::IoAccessDenied);
+    }
+    EXPECT_FALSE(fs::exists(w.player / ".index.tmp"));
+    EXPECT_FALSE(fs::exists(w.player / "Musik" / kStille));
+
+    fs::remove(w.player / ".index.dat");
+    ASSERT_TRUE(syncSucceeded(sync("Urlaub")));
+    EXPECT_FALSE(fs::exists(w.player / ".index.tmp"));
+}
+
+// A player whose index was lost (deleted by hand, or a stick formatted and
+// refilled): every file on it is the user's. They all stay, none is copied
+// again, and only the titles copied from then on are the tool's.
+TEST_F(OneRunTest, AfterTheIndexIsLostEveryFileStays)
+{
+    ASSERT_TRUE(syncSucceeded(sync("Urlaub")));
+    fs::remove(w.player / ".index.dat");
+    const SyncReport report = sync("Rock &#38; Roll");
+    EXPECT_EQ(report.copiedCount, 2);
+    EXPECT_EQ(report.deletedCount, 0);
+    ASSERT_TRUE(syncSucceeded(sync("urlaub")));
+    EXPECT_TRUE(fs::exists(w.player / "Musik" / kKaeseDisk));
+    EXPECT_TRUE(fs::exists(w.player / "Musik" / kStrasseDisk));
+    EXPECT_FALSE(fs::exists(w.player / "Musik" / kCafeDisk));
+    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kStille}));
+}
+
+} // namespace
