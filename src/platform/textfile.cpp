@@ -284,7 +284,10 @@ std::string_view TextFile::readLine()
 
 // The block's pending lines end at its last LF, found once per block; the
 // lines in hand are past it here, or the block is used up (then the next one
-// is read) or not looked at yet.
+// is read) or not looked at yet. Only the whole lines are checked for a lone
+// CR: the part of a line after the last LF comes through readLine, so a CR
+// LF split by the end of the block (on a CR LF library about one block in
+// fifty) leaves the block's lines pending.
 std::string_view TextFile::pendingLinesOfNextBlock()
 {
     if (!hasBytesToRead())
@@ -292,10 +295,11 @@ std::string_view TextFile::pendingLinesOfNextBlock()
     if (!m_crChecked) {
         m_crChecked = true;
         m_pendingEnd = 0;
-        if (!holdsLoneCr(m_block.get(), m_end)) {
-            const auto *lastLf = static_cast<const char *>(memrchr(m_block.get(), '\n', m_end));
-            if (lastLf)
-                m_pendingEnd = static_cast<std::size_t>(lastLf - m_block.get()) + 1;
+        const auto *lastLf = static_cast<const char *>(memrchr(m_block.get(), '\n', m_end));
+        if (lastLf) {
+            const std::size_t wholeLines = static_cast<std::size_t>(lastLf - m_block.get()) + 1;
+            if (!holdsLoneCr(m_block.get(), wholeLines))
+                m_pendingEnd = wholeLines;
         }
     }
     if (m_begin >= m_pendingEnd)

@@ -49,9 +49,9 @@ public:
     // read block not read yet, as they lie in the file, from the start of the
     // next line up to and including the LF of the last whole line. Reads the
     // next block when the current one is used up. Empty at the end of the file,
-    // when the next line reaches beyond the block, and when the block holds a
-    // CR not followed by LF, a CR as its last byte included (the text of such a
-    // line is not its bytes): readLine then gives the next line. A line's text
+    // when the next line reaches beyond the block, and when the whole lines of
+    // the block hold a CR not followed by LF (the text of such a line is not
+    // its bytes): readLine then gives the next line. A line's text
     // is its bytes there, less the CR of a CR LF. The view stays valid until
     // the next call on this file.
     // Inline: a search asks for them before every line it takes.
@@ -108,8 +108,8 @@ private:
     std::size_t m_end = 0;      // bytes valid in m_block
     bool m_atEnd = false;       // no more bytes on disk
     bool m_crChecked = false;   // m_pendingEnd is known for the current block
-    // One past the LF of the last whole line of the current block; 0 when the
-    // block holds a CR not followed by LF (no line of it is pending), and
+    // One past the LF of the last whole line of the current block; 0 when its
+    // whole lines hold a CR not followed by LF (no line of it is pending), and
     // until the block is looked at.
     std::size_t m_pendingEnd = 0;
     std::string m_line;      // a line that straddles blocks or held a lone CR

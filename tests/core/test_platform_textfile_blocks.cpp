@@ -82,9 +82,12 @@ TEST_F(TextFileBlocksTest, PendingLinesGiveWhatReadLineGives)
         {"LastLineWithoutLf", "eins\nzwei", true},
         {"OneLineWithoutLf", "nur", false},
         {"LoneCrInBlock", "eins\nzw\rei\ndrei\n", false},
-        {"CrAtEndOfFile", "eins\nzwei\r", false},
-        // The CR of a CR LF is the last byte of the first block: the first
-        // block goes line by line, the line ends without its CR.
+        // The whole line before the CR is pending; the line of the CR comes
+        // through readLine.
+        {"CrAtEndOfFile", "eins\nzwei\r", true},
+        {"OnlyLineEndsInCr", "zwei\r", false},
+        // The CR of a CR LF is the last byte of the first block: the lines
+        // before it are pending, its line ends without its CR.
         {"CrLfSplitOverBlocks", filler + "a\r\nb\nc\n", true},
         // A lone CR as the last byte of the first block.
         {"LoneCrAtBlockEnd", filler + "a\rb\nc\n", true},
@@ -112,6 +115,21 @@ TEST_F(TextFileBlocksTest, PendingLinesStopBeforeThePartOfALine)
     EXPECT_EQ(file.readLine(), "dr");
     EXPECT_TRUE(file.eof());
     EXPECT_EQ(file.pendingLines(), "");
+}
+
+// A block that ends between the CR and the LF of a line: its whole lines
+// before that line are pending all the same.
+TEST_F(TextFileBlocksTest, CrLfSplitByTheBlockEndLeavesTheLinesBeforePending)
+{
+    const std::string filler = std::string(kBlock - 4, 'x') + "\r\n";
+    TempWorld::writeFile(drive / "f.txt", filler + "a\r\nb\r\n");
+    TextFile file;
+    file.openRead("E:\\f.txt");
+    EXPECT_EQ(file.pendingLines(), filler);
+    file.skipPending(filler.size());
+    EXPECT_EQ(file.pendingLines(), "");
+    EXPECT_EQ(file.readLine(), "a");
+    EXPECT_EQ(file.pendingLines(), "b\r\n");
 }
 
 TEST(TextFileReadBlock, GrowsWithTheFile)
