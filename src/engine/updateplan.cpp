@@ -232,6 +232,8 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
         oldIndex.close();
     }
     OtherSpellings otherSpellings(plan);
+    // One listing of the folder instead of a look-up of each title's path.
+    const FolderFiles folderFiles(plan.copyFolder);
 
     for (std::size_t k = 0; k < entries.size(); ++k) {
         PlannedEntry &planned = plan.entries[k];
@@ -244,7 +246,7 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
         bool fileThere;
         if (!file.looked) {
             file.looked = true;
-            fileThere = fileExists(plan.folder + planned.name);
+            fileThere = folderFiles.fileExists(planned.name);
             file.usersFile = fileThere && !file.listed && !otherSpellings.list(planned.name);
         } else {
             fileThere = file.source != nullptr;

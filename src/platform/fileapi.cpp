@@ -220,6 +220,56 @@ bool fileExists(const std::string &windowsPath)
     return native && stat(native->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+FolderFiles::FolderFiles(const std::string &windowsFolder)
+    : m_prefix(windowsFolder.empty() || windowsFolder.back() == '\\' ? windowsFolder : windowsFolder + '\\')
+{
+    const std::optional<std::string> native = toNativePath(windowsFolder);
+    if (!native)
+        return;
+    m_fd = ::open(native->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        return;
+    // The listing gets a handle of its own: closedir closes it.
+    const int listFd = ::dup(m_fd);
+    DIR *dir = listFd < 0 ? nullptr : fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return;
+    }
+    while (const dirent *entry = readdir(dir))
+        m_kinds.emplace(entry->d_name, entry->d_type);
+    closedir(dir);
+}
+
+FolderFiles::~FolderFiles()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool FolderFiles::fileExists(const std::string &name) const
+{
+    // An ASCII name is its own native name.
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::string converted = ascii ? std::string() : cp1252ToUtf8(name);
+    const std::string &native = ascii ? name : converted;
+    const auto entry = m_kinds.find(std::string_view(native));
+    if (entry == m_kinds.end())
+        return ::fileExists(m_prefix + name);
+    switch (entry->second) {
+    case DT_REG:
+        return true;
+    case DT_DIR:
+        return false;
+    default: {
+        // A link (followed, as by the path), or a file system that does not tell.
+        struct stat st{};
+        return fstatat(m_fd, native.c_str(), &st, 0) == 0 && !S_ISDIR(st.st_mode);
+    }
+    }
+}
+
 namespace {
 
 // The first half of a copy: the source's bytes and last-write time in a fresh

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Packed DOS date and time of the file's last write in local time, or -1 for a
@@ -15,6 +17,34 @@ std::int32_t FileAge(const std::string &windowsPath);
 // True when a file, not a folder, stands at the path (links followed),
 // whatever its time stamps say.
 bool fileExists(const std::string &windowsPath);
+
+// The entries of one folder, read once, for a run that asks about many names
+// in it: fileExists(name) answers as fileExists(folder + "\\" + name) does,
+// without a look-up of the whole path for each name the folder spells
+// exactly. Other names (another letter case on a file system that ignores
+// it, a file made since) are looked up by their path.
+class FolderFiles
+{
+public:
+    explicit FolderFiles(const std::string &windowsFolder);
+    ~FolderFiles();
+    FolderFiles(const FolderFiles &) = delete;
+    FolderFiles &operator=(const FolderFiles &) = delete;
+
+    // For a plain name in Windows-1252.
+    bool fileExists(const std::string &name) const;
+
+private:
+    std::string m_prefix; // the folder's Windows path and its closing '\\'
+    int m_fd = -1;        // the folder, for the entries whose kind needs a look (links)
+    struct NameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    // Native name -> its kind as the folder tells it.
+    std::unordered_map<std::string, unsigned char, NameHash, std::equal_to<>> m_kinds;
+};
 
 // Copies into a temporary name in the target folder and renames it into place
 // without replacing, so no partial file ever stands under the target name.

@@ -3,7 +3,9 @@
 #include "texts.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QDir>
 #include <QLocalSocket>
 #include <QThread>
@@ -14,6 +16,22 @@ constexpr char ActivationMessage[] = "raise\n";
 // How long a later start tries to reach the program that holds the lock: it
 // may have taken the lock a moment ago and not be listening yet.
 constexpr int ReachMs = 5000;
+
+// A lock file is written just after it is made. One that names no program
+// a while later was left by a start that ended in between (a crash, a power
+// cut): it would keep every later start out for good.
+constexpr qint64 WriteLockMs = 5000;
+
+bool namesNoProgram(const QLockFile &lock)
+{
+    qint64 pid = 0;
+    QString hostName;
+    QString appName;
+    if (lock.getLockInfo(&pid, &hostName, &appName) && pid > 0)
+        return false;
+    const QFileInfo file(lock.fileName());
+    return file.exists() && qAbs(file.lastModified().msecsTo(QDateTime::currentDateTime())) > WriteLockMs;
+}
 
 } // namespace
 
@@ -45,7 +63,15 @@ bool SingleInstance::claim()
     m_lock = std::make_unique<QLockFile>(m_directory + QLatin1Char('/') + QLatin1String(texts::InstanceLockFile));
     // Stale only when its program is gone (a crash): that is checked by process id.
     m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
+    bool taken = m_lock->tryLock(0);
+    if (!taken && m_lock->error() == QLockFile::LockFailedError) {
+        // Two starts at one moment must not both remove a lock: the one that
+        // comes second would remove the lock the first just made.
+        QLockFile removing(m_lock->fileName() + QLatin1String(".rmlock"));
+        if (removing.tryLock(0) && namesNoProgram(*m_lock))
+            taken = m_lock->removeStaleLockFile() && m_lock->tryLock(0);
+    }
+    if (taken) {
         acceptConnections();
         return true;
     }

@@ -73,6 +73,41 @@ TEST_F(FileApiTest, FileExistsForAFileWhateverItsDate)
         EXPECT_EQ(fileExists(c.path), c.exists) << c.path;
 }
 
+TEST_F(FileApiTest, FolderFilesAnswerAsTheirPaths)
+{
+    const fs::path music = drive / "Musik";
+    TempWorld::writeFile(music / "titel.mp3", "x");
+    TempWorld::writeFile(music / "K\xC3\xA4se.mp3", "x");
+    fs::create_directories(music / "ordner.mp3");
+    fs::create_symlink(music / "titel.mp3", music / "verweis.mp3");
+    fs::create_symlink(music / "ordner.mp3", music / "ordnerverweis.mp3");
+    fs::create_symlink(music / "nirgends", music / "kaputt.mp3");
+    TempWorld::writeFile(drive / "oben.mp3", "x");
+
+    const std::vector<std::string> names = {"titel.mp3", "K\xE4se.mp3", "ordner.mp3", "verweis.mp3",
+                                            "ordnerverweis.mp3", "kaputt.mp3", "fehlt.mp3", "TITEL.MP3", "oben.mp3"};
+    struct Case
+    {
+        const char *folder;
+        std::vector<bool> exists; // per name
+    };
+    for (const Case &c : {Case{"E:\\Musik", {true, true, false, true, false, false, false, false, false}},
+                          Case{"E:\\Musik\\", {true, true, false, true, false, false, false, false, false}},
+                          Case{"E:\\", {false, false, false, false, false, false, false, false, true}},
+                          Case{"E:\\Fehlt", {false, false, false, false, false, false, false, false, false}}}) {
+        const FolderFiles files(c.folder);
+        const std::string prefix = std::string(c.folder) + (std::string(c.folder).back() == '\\' ? "" : "\\");
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            EXPECT_EQ(files.fileExists(names[k]), c.exists[k]) << c.folder << " " << names[k];
+            EXPECT_EQ(files.fileExists(names[k]), fileExists(prefix + names[k])) << c.folder << " " << names[k];
+        }
+    }
+    // A file made after the listing is found by its path.
+    const FolderFiles before("E:\\Musik");
+    TempWorld::writeFile(music / "neu.mp3", "x");
+    EXPECT_TRUE(before.fileExists("neu.mp3"));
+}
+
 TEST_F(FileApiTest, FileAgeEdgesOfTheDosRange)
 {
     TempWorld::writeFile(drive / "a.txt", "x");

@@ -150,15 +150,16 @@ TEST_F(ProgramInstanceTest, ASecondStartEndsAtOnceAndTouchesNothing)
     EXPECT_EQ(m_other.state(), QProcess::Running);
 }
 
-// Off: in the test process the lock of the killed program is not taken as
-// stale on this machine (the program itself takes it over after a kill -9,
-// checked by hand); to be looked into.
-TEST_F(ProgramInstanceTest, DISABLED_AProgramThatCrashedLeavesNoLockBehind)
+TEST_F(ProgramInstanceTest, AProgramThatCrashedLeavesNoLockBehind)
 {
     TempWorld world;
     startIn(m_first, world);
     ASSERT_TRUE(m_first.waitForStarted(10000));
-    ASSERT_TRUE(waitFor([&] { return fs::exists(world.windowsDir() / "melodrop.lock"); }));
+    // The lock file names its program a moment after it appears.
+    ASSERT_TRUE(waitFor([&] {
+        const fs::path lock = world.windowsDir() / "melodrop.lock";
+        return fs::exists(lock) && TempWorld::readFile(lock).find('\n') != std::string::npos;
+    }));
     m_first.kill();
     ASSERT_TRUE(m_first.waitForFinished(10000));
     ASSERT_TRUE(fs::exists(world.windowsDir() / "melodrop.lock")) << "the crash left its lock";
@@ -174,6 +175,34 @@ TEST_F(ProgramInstanceTest, DISABLED_AProgramThatCrashedLeavesNoLockBehind)
     EXPECT_TRUE(waitFor([&] { return later->isFinished(); }));
     delete later;
     EXPECT_TRUE(waitFor([&] { return asked.count() == 1; })) << "the socket of the crashed program was not replaced";
+}
+
+// A lock file that names no program: a start that ended between making it and
+// writing it. An old one is taken over; a new one may be a start in progress.
+TEST_F(ProgramInstanceTest, ALockFileThatNamesNoProgramIsTakenOverOnceOld)
+{
+    TempWorld world;
+    const fs::path lock = world.windowsDir() / "melodrop.lock";
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        bool old;
+        bool claimed;
+    };
+    for (const Case &c : {Case{"empty and old", "", true, true}, Case{"garbled and old", "x\ny", true, true},
+                          Case{"empty and new", "", false, false}}) {
+        SCOPED_TRACE(c.name);
+        TempWorld::writeFile(lock, c.text);
+        if (c.old)
+            TempWorld::setModified(lock, 2020, 1, 1);
+        SingleInstance instance(windowsDir(world));
+        EXPECT_EQ(instance.claim(), c.claimed);
+        if (c.claimed) {
+            const std::string text = TempWorld::readFile(lock);
+            EXPECT_EQ(text.substr(0, text.find('\n')), std::to_string(QCoreApplication::applicationPid()));
+        }
+    }
 }
 
 } // namespace
