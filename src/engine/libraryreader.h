@@ -29,10 +29,11 @@ inline std::string_view part(std::string_view text, std::ptrdiff_t position, std
 
 // A fixed text looked for in the lines of the library file, in one line or in
 // the bytes of many at once. The search compares two of the marker's bytes,
-// the rarest in a library and the next rarest, at every place at once in
-// vectors of 32 bytes; only a place where both match is compared whole, so
-// that most lines are passed over at the speed of the memory, without a call
-// or a branch per line. The text is not copied and must outlive the marker.
+// the rarest in a library and the next rarest, at 32 places at once in AVX2
+// vectors; only a place where both match is compared whole, so that most
+// lines are passed over at the speed of the memory, without a call or a
+// branch per line (without AVX2: memchr on the rarest byte). The text is not
+// copied and must outlive the marker.
 class Marker
 {
 public:

@@ -51,7 +51,7 @@ private:
 // only what follows the part the two share, with a reference to that one.
 // Each text is written once into chunks that never move; the
 // (id, text) pairs are kept in the order stored, also in such chunks, and
-// found by a binary search. Libraries list their tracks by rising id; for any
+// found through every 32nd id first. Libraries list their tracks by rising id; for any
 // other order finish() sorts a copy of the pairs. Every new chunk is twice the
 // one before, so that the memory held grows with the library: a small one
 // holds little more than its texts, a large one takes few chunks.
