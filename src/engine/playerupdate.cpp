@@ -145,20 +145,27 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
         }
     };
 
+    // Nothing to copy, delete or write, and the index already as it would be
+    // written: the run only reports, and changes nothing on the player.
+    const bool writesIndexes =
+        !plan.indexUnchanged || plannedCopies > 0 || !plan.deletes.empty() || !plan.playlistFile.empty();
+
     std::vector<bool> onPlayer(plan.entries.size(), false);
     {
         // Declared in this order so that on an error the player index is closed
         // first, as on the ordinary way.
         TextFile newIndex;
         TextFile playerIndex;
-        newIndex.create(plan.newIndexPath);
-        if (fileExists(plan.playerIndexPath)) {
-            playerIndex.openAppend(plan.playerIndexPath);
-            // A last line without its line end would swallow the first name written now.
-            if (playerIndex.endsWithoutLineEnd())
-                playerIndex.write("\r\n");
-        } else {
-            playerIndex.create(plan.playerIndexPath);
+        if (writesIndexes) {
+            newIndex.create(plan.newIndexPath);
+            if (fileExists(plan.playerIndexPath)) {
+                playerIndex.openAppend(plan.playerIndexPath);
+                // A last line without its line end would swallow the first name written now.
+                if (playerIndex.endsWithoutLineEnd())
+                    playerIndex.write("\r\n");
+            } else {
+                playerIndex.create(plan.playerIndexPath);
+            }
         }
 
         // Files that leave go first when the copies need their room; the
@@ -215,7 +222,7 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
                                   : entry.path);
                 continue;
             }
-            if (!planned.usersFile)
+            if (!planned.usersFile && writesIndexes)
                 newIndex.writeLine(planned.name);
             NameState &state = names[planned.name];
             // This entry goes by the outcome of the copy under its name.
@@ -290,8 +297,9 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
 
     // One step, so that a run cut off at any point leaves a player index; the
     // new index is on the disk before it takes the name, and the name after.
-    MoveFileExA(plan.newIndexPath.c_str(), plan.playerIndexPath.c_str(),
-                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (writesIndexes)
+        MoveFileExA(plan.newIndexPath.c_str(), plan.playerIndexPath.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     return report.take(static_cast<int>(entries.size()));
 }
 
@@ -313,7 +321,11 @@ SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::st
     const std::string playlistFile = options.playlistFile && !playlistName.empty()
                                          ? engine::playlistFileNameFor(playlistName)
                                          : std::string();
-    const engine::UpdatePlan plan = engine::PlanUpdate(entries, playerDrive, subDirectory, playlistFile);
+    engine::UpdatePlan plan = engine::PlanUpdate(entries, playerDrive, subDirectory, playlistFile);
+    // An index made just now for the lock is written as a run writes it: it
+    // marks the drive as the player.
+    if (lock.madeFile())
+        plan.indexUnchanged = false;
     // The new index of a run cut off, or stopped by an error, is of no use.
     DeleteFileA(plan.newIndexPath.c_str());
     try {

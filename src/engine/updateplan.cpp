@@ -212,11 +212,24 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
     // lead to a delete.
     bool playlistFileListed = false;
     if (fileExists(plan.playerIndexPath)) {
+        // Whether the old index is line for line the names of the playlist,
+        // each line ended by CR LF (its size tells: no line end is longer).
+        const std::uint64_t indexBytes = fileSize(plan.playerIndexPath).value_or(0);
+        std::uint64_t namedBytes = 0;
+        std::size_t named = 0;
+        bool sameNames = !wantsPlaylistFile;
         TextFile oldIndex;
         oldIndex.openRead(plan.playerIndexPath);
         std::unordered_set<std::string> seen;
         while (!oldIndex.eof()) {
             const std::string_view line = oldIndex.readLine();
+            if (sameNames) {
+                while (named < plan.entries.size() && plan.entries[named].name.empty())
+                    ++named;
+                sameNames = named < plan.entries.size() && plan.entries[named].name == line;
+                namedBytes += line.size() + 2;
+                ++named;
+            }
             if (!isPlainFileName(line))
                 continue;
             if (const auto title = files.find(line); title != files.end()) {
@@ -230,6 +243,9 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
             }
         }
         oldIndex.close();
+        while (named < plan.entries.size() && plan.entries[named].name.empty())
+            ++named;
+        plan.indexUnchanged = sameNames && named == plan.entries.size() && namedBytes == indexBytes;
     }
     OtherSpellings otherSpellings(plan);
     // One listing of the folder instead of a look-up of each title's path.

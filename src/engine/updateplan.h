@@ -68,6 +68,10 @@ struct UpdatePlan
     std::uint64_t bytesToCopy = 0;
     std::uint64_t bytesFreed = 0; // by the deletes
 
+    // The old index holds, byte for byte, what the new one would: a run with
+    // nothing to copy, delete or write then leaves both indexes alone.
+    bool indexUnchanged = false;
+
     int copyCount() const;
 };
 

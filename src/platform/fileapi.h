@@ -182,6 +182,8 @@ public:
     // (empty) first; release() removes it again when it is still that empty file.
     Outcome take(const std::string &windowsPath, bool create);
     void release();
+    // The file was made by take().
+    bool madeFile() const { return m_created; }
 
 private:
     int m_fd = -1;

@@ -1,5 +1,5 @@
-// One run at a time on a player, and no new index left behind by a run that
-// was cut off or stopped.
+// One run at a time on a player, no new index left behind by a run that was
+// cut off or stopped, and a run with nothing to do that changes nothing.
 #include "itunesplugs_testlib.h"
 
 #include "platform/errors.h"
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,6 +156,47 @@ TEST_F(OneRunTest, AfterTheIndexIsLostEveryFileStays)
     EXPECT_TRUE(fs::exists(w.player / "Musik" / kStrasseDisk));
     EXPECT_FALSE(fs::exists(w.player / "Musik" / kCafeDisk));
     EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kStille}));
+}
+
+// The index is written anew only when it would differ: a run with nothing to
+// copy, delete or write leaves it as it is, file and time stamp (no flush, no
+// wear on the stick); an index in another form is written in the run's own.
+TEST_F(OneRunTest, ARunWithNothingToDoLeavesTheIndexAlone)
+{
+    struct Case
+    {
+        const char *name;
+        std::string index; // the player index before the second run
+        bool playlistFile;
+        bool rewritten;
+    };
+    const std::string asWritten = indexOf({kKaese, kStrasse});
+    for (const Case &c : {Case{"as a run writes it", asWritten, false, false},
+                          Case{"LF line ends", kKaese + "\n" + kStrasse + "\n", false, true},
+                          Case{"last line without its end", kKaese + "\r\n" + kStrasse, false, true},
+                          Case{"a name twice", asWritten + indexOf({kStrasse}), false, true},
+                          Case{"with the playlist file", asWritten, true, true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(w.player);
+        fs::create_directories(w.player / "Musik");
+        ASSERT_TRUE(syncSucceeded(sync("Urlaub")));
+        TempWorld::writeFile(w.player / ".index.dat", c.index);
+        TempWorld::setModified(w.player / ".index.dat", 2020, 1, 1);
+        struct stat before{};
+        ASSERT_EQ(stat((w.player / ".index.dat").c_str(), &before), 0);
+
+        SyncOptions options;
+        options.playlistFile = c.playlistFile;
+        const SyncReport report = SyncPlaylist(w.library, "E:", "Urlaub", "Musik\\", options);
+        EXPECT_TRUE(syncSucceeded(report)) << syncReportText(report);
+        EXPECT_EQ(report.alreadyThereCount, 2);
+        struct stat after{};
+        ASSERT_EQ(stat((w.player / ".index.dat").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino || after.st_mtim.tv_sec != before.st_mtim.tv_sec, c.rewritten);
+        EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"),
+                  c.playlistFile ? indexOf({kKaese, kStrasse, "Urlaub.m3u"}) : asWritten);
+        EXPECT_FALSE(fs::exists(w.player / ".index.tmp"));
+    }
 }
 
 } // namespace

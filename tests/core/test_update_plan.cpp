@@ -50,6 +50,8 @@ std::string describe(const UpdatePlan &plan)
     for (const auto &line : plan.deletes)
         out += "delete " + line + "\n";
     out += "bytes to copy " + std::to_string(plan.bytesToCopy) + ", freed " + std::to_string(plan.bytesFreed) + "\n";
+    if (plan.indexUnchanged)
+        out += "index unchanged\n";
     return out;
 }
 
@@ -98,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"EverythingThere", {{kKaese, "alt"}, {kStrasse, "alt"}}, std::vector<std::string>{kKaese, kStrasse},
                  {kKaeseEins, kStrasseEins},
                  "there " + kKaese + "\nthere " + kStrasse + "\nindex " + kKaese + "\nindex " + kStrasse
-                     + "\nbytes to copy 0, freed 0\n"},
+                     + "\nbytes to copy 0, freed 0\nindex unchanged\n"},
         PlanCase{"LeaversAreDeletedOnceAndFreeTheirBytes", {{kKaese, "k"}, {"alt.mp3", "12345"}},
                  std::vector<std::string>{"alt.mp3", kKaese, "alt.mp3", "weg.mp3"}, {kKaeseEins},
                  "there " + kKaese + "\nindex " + kKaese
@@ -137,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                      + kStille + "\nbytes to copy 6, freed 0\n"},
         // The name stays the tool's while its copy is missing: copied again, listed.
         PlanCase{"ListedNameWithoutFileIsCopied", {}, std::vector<std::string>{kKaese}, {kKaeseEins},
-                 "copy " + kKaese + " 10\nindex " + kKaese + "\nbytes to copy 10, freed 0\n"}),
+                 "copy " + kKaese + " 10\nindex " + kKaese + "\nbytes to copy 10, freed 0\nindex unchanged\n"}),
     [](const testing::TestParamInfo<PlanCase> &row) { return std::string(row.param.name); });
 
 TEST(PlanPaths, FolderAndIndexPathsFollowDriveAndSubDirectory)
