@@ -54,20 +54,29 @@ struct Probe
     }
 };
 
+// True when `a` or `b` starts at place q and fits into the `size` bytes from
+// `base`, `a` before `b`; isB tells which.
+inline bool startsAt(const char *base, std::size_t size, std::size_t q, const Probe &a, const Probe &b, bool &isB)
+{
+    if (q + a.size <= size && a.startsAt(base + q)) {
+        isB = false;
+        return true;
+    }
+    if (q + b.size <= size && b.startsAt(base + q)) {
+        isB = true;
+        return true;
+    }
+    return false;
+}
+
 // The first place in [from, to) where `a` or `b` starts and fits into the
 // `size` bytes from `base`, `a` before `b` at one place; npos when none.
 inline std::size_t firstPlace(const char *base, std::size_t size, std::size_t from, std::size_t to, const Probe &a,
                               const Probe &b, bool &isB)
 {
     for (std::size_t q = from; q < to; ++q) {
-        if (q + a.size <= size && a.startsAt(base + q)) {
-            isB = false;
+        if (startsAt(base, size, q, a, b, isB))
             return q;
-        }
-        if (q + b.size <= size && b.startsAt(base + q)) {
-            isB = true;
-            return q;
-        }
     }
     return std::string_view::npos;
 }
@@ -80,14 +89,8 @@ inline std::size_t candidatesIn(std::uint32_t bits, const char *base, std::size_
 {
     while (bits != 0) {
         const std::size_t q = group + static_cast<std::size_t>(__builtin_ctz(bits));
-        if (q + a.size <= size && a.startsAt(base + q)) {
-            isB = false;
+        if (startsAt(base, size, q, a, b, isB))
             return q;
-        }
-        if (q + b.size <= size && b.startsAt(base + q)) {
-            isB = true;
-            return q;
-        }
         bits &= bits - 1;
     }
     return std::string_view::npos;
