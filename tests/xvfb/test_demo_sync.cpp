@@ -9,11 +9,13 @@
 #include "platform/drives.h"
 #include "platform/prompts.h"
 #include "platform/widgets.h"
+#include "syncrun.h"
 #include "testenv.h"
 #include "texts.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -297,6 +300,31 @@ TEST_F(DemoSyncTest, ChosenPlaylistReplacesTheFilesOfTheEarlierOne)
               "[Melodrop]\r\nPlayliste=Rock &#38; Pop\r\nPATHTO=Musik\\\r\n");
 }
 
+// The real run, held after its first copy until the test lets it go on: a
+// fast disk must not end the run before the test has watched and cancelled it.
+class HeldProgress : public SyncProgress
+{
+public:
+    HeldProgress(SyncProgress *inner, const std::atomic<bool> &release) : m_inner(inner), m_release(release) {}
+
+    void readingLibrary() override { m_inner->readingLibrary(); }
+    void copying(int done, int total) override
+    {
+        m_inner->copying(done, total);
+        QDeadlineTimer deadline(30000);
+        while (done >= 1 && !m_release.load() && !deadline.hasExpired())
+            QThread::msleep(5);
+    }
+    bool syncWithoutRoom(std::uint64_t bytesNeeded, std::uint64_t bytesFree) override
+    {
+        return m_inner->syncWithoutRoom(bytesNeeded, bytesFree);
+    }
+
+private:
+    SyncProgress *m_inner;
+    const std::atomic<bool> &m_release;
+};
+
 // A run long enough to watch: the titles of the player's playlist made large.
 // The window lives through it (title animation, progress on the button, the
 // compact window), a click asks, "Ja" stops it, and the next Sync completes.
@@ -305,6 +333,23 @@ TEST_F(DemoSyncTest, ALongCopyShowsProgressAndStopsOnRequest)
     constexpr std::uintmax_t Large = 192u << 20;
     for (const Title &title : Lieblingslieder)
         fs::resize_file(pc() / title.source, Large);
+    std::atomic<bool> release{false};
+    setSyncFunctionForTesting([&release](const SyncRequest &request, const SyncOptions &options) {
+        HeldProgress held(options.progress, release);
+        SyncOptions heldOptions = options;
+        heldOptions.progress = &held;
+        return SyncPlaylist(request.libraryPath, request.playerDrive, request.playlistName, request.subDirectory,
+                            heldOptions);
+    });
+    struct Unhold
+    {
+        std::atomic<bool> &release;
+        ~Unhold()
+        {
+            release = true;
+            setSyncFunctionForTesting({});
+        }
+    } unhold{release};
     startProgram();
     ASSERT_FALSE(HasFatalFailure());
     auto *sync = control<ProgressButton>(m_form.get(), "Button1");
@@ -338,6 +383,7 @@ TEST_F(DemoSyncTest, ALongCopyShowsProgressAndStopsOnRequest)
     // A click asks; "Ja" stops the run after the file in hand.
     Prompts::presetQuestion(true);
     sync->click();
+    release = true;
     ASSERT_TRUE(processEventsUntil([this] { return !m_form->syncRunning(); })) << "the cancelled run never ended";
     ASSERT_EQ(Prompts::prompts().size(), 1u);
     EXPECT_EQ(Prompts::prompts()[0].kind, Prompts::Kind::Question);
