@@ -10,8 +10,6 @@
 #include "texts.h"
 
 #include <algorithm>
-#include <string_view>
-#include <unordered_map>
 
 namespace engine {
 
@@ -189,14 +187,13 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
             bool copyFailed = false;
             bool copyPending = false; // its copy waits in a batch
         };
-        std::unordered_map<std::string_view, NameState> names;
-        names.reserve(plan.newIndexLines.size());
+        std::vector<NameState> names(plan.nameCount);
 
         // The copies are made durable in batches and take their names in
         // playlist order, each after its index line reached the disk.
         CopyBatches copies(playerIndex, plan.copyFolder, options.cancel,
                            [&](std::size_t k, bool placed, DWORD error) {
-                               NameState &state = names[plan.entries[k].name];
+                               NameState &state = names[plan.entries[k].nameSlot];
                                state.copyPending = false;
                                if (placed) {
                                    state.source = &entries[k].path;
@@ -224,7 +221,7 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
             }
             if (!planned.usersFile && writesIndexes)
                 newIndex.writeLine(planned.name);
-            NameState &state = names[planned.name];
+            NameState &state = names[planned.nameSlot];
             // This entry goes by the outcome of the copy under its name.
             if (state.copyPending)
                 copies.finish();

@@ -196,12 +196,14 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
         bool looked = false;    // the folder was looked at for the name
         bool listed = false;    // the old index lists the name
         bool usersFile = false; // the file there before the run is the user's
+        std::size_t slot = 0;   // the name's number
     };
     std::unordered_map<std::string_view, NameFile> files;
     files.reserve(entries.size());
     for (const PlannedEntry &planned : plan.entries) {
         if (!planned.name.empty())
-            files.try_emplace(planned.name);
+            if (files.try_emplace(planned.name, NameFile{nullptr, false, false, false, plan.nameCount}).second)
+                ++plan.nameCount;
     }
     const bool wantsPlaylistFile = !playlistFile.empty() && isPlainFileName(playlistFile)
                                    && files.count(playlistFile) == 0; // a title's file keeps its name
@@ -257,6 +259,7 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
             continue;
         const std::string &source = entries[k].path;
         NameFile &file = files.find(planned.name)->second;
+        planned.nameSlot = file.slot;
         // The first entry of a name looks at the folder; a later one goes by
         // what the entries before it leave there.
         bool fileThere;

@@ -41,6 +41,9 @@ struct PlannedEntry
     // the name: the user put it there. It counts as on the player, but its
     // name goes into no index, so that no run ever deletes it.
     bool usersFile = false;
+    // The entries of one name share a number, 0 to the plan's nameCount - 1,
+    // for a run that keeps a state per name.
+    std::size_t nameSlot = 0;
 };
 
 struct UpdatePlan
@@ -52,6 +55,7 @@ struct UpdatePlan
     std::string copyFolder;      // where copies leave their temporaries
 
     std::vector<PlannedEntry> entries; // one per playlist entry, in playlist order
+    std::size_t nameCount = 0;         // the different names among them
     // The lines of the new player index, in order: the entries' names but
     // those of the user's files, then the playlist file.
     std::vector<std::string> newIndexLines;

@@ -237,9 +237,20 @@ FolderFiles::FolderFiles(const std::string &windowsFolder)
             ::close(listFd);
         return;
     }
-    while (const dirent *entry = readdir(dir))
-        m_kinds.emplace(entry->d_name, entry->d_type);
+    // The names go into one buffer first, and are looked up by views into it
+    // once it stands still: no allocation per name.
+    std::vector<std::pair<std::size_t, unsigned char>> ends;
+    while (const dirent *entry = readdir(dir)) {
+        m_names += entry->d_name;
+        ends.emplace_back(m_names.size(), entry->d_type);
+    }
     closedir(dir);
+    m_kinds.reserve(ends.size());
+    std::size_t start = 0;
+    for (const auto &[end, kind] : ends) {
+        m_kinds.emplace(std::string_view(m_names).substr(start, end - start), kind);
+        start = end;
+    }
 }
 
 FolderFiles::~FolderFiles()
@@ -254,7 +265,7 @@ bool FolderFiles::fileExists(const std::string &name) const
     const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     const std::string converted = ascii ? std::string() : cp1252ToUtf8(name);
     const std::string &native = ascii ? name : converted;
-    const auto entry = m_kinds.find(std::string_view(native));
+    const auto entry = m_kinds.find(native);
     if (entry == m_kinds.end())
         return ::fileExists(m_prefix + name);
     switch (entry->second) {

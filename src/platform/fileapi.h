@@ -37,13 +37,9 @@ public:
 private:
     std::string m_prefix; // the folder's Windows path and its closing '\\'
     int m_fd = -1;        // the folder, for the entries whose kind needs a look (links)
-    struct NameHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
-    };
-    // Native name -> its kind as the folder tells it.
-    std::unordered_map<std::string, unsigned char, NameHash, std::equal_to<>> m_kinds;
+    std::string m_names; // the native names, one after the other
+    // Native name (a view into m_names) -> its kind as the folder tells it.
+    std::unordered_map<std::string_view, unsigned char> m_kinds;
 };
 
 // Copies into a temporary name in the target folder and renames it into place
