@@ -22,13 +22,13 @@ constexpr char kNewIndexSuffix[] = "\\.index.tmp";
 class OtherSpellings
 {
 public:
-    explicit OtherSpellings(const UpdatePlan &plan) : m_plan(plan) {}
+    explicit OtherSpellings(const UpdatePlan &plan) : m_plan(plan), m_spellings(plan) {}
     bool list(const std::string &name);
 
 private:
     const UpdatePlan &m_plan;
     std::optional<std::unordered_multimap<std::string, const std::string *>> m_folded;
-    std::optional<std::unordered_set<std::string>> m_folderNames;
+    FolderSpellings m_spellings;
 };
 
 bool OtherSpellings::list(const std::string &name)
@@ -53,11 +53,7 @@ bool OtherSpellings::list(const std::string &name)
             return true;
         // FAT through FUSE gives each spelling a number of its own: two
         // files stand there only when the folder spells both names.
-        if (!m_folderNames) {
-            const std::vector<std::string> names = folderEntryNames(m_plan.copyFolder);
-            m_folderNames.emplace(names.begin(), names.end());
-        }
-        if (m_folderNames->count(name) == 0 || m_folderNames->count(line) == 0)
+        if (!m_spellings.spells(name) || !m_spellings.spells(line))
             return true;
     }
     return false;
@@ -135,17 +131,16 @@ bool PlaylistFileGuard::guards(const std::string &line)
         return true;
     if (m_folded.count(foldCase(line)) == 0)
         return false;
-    // The line holds no '\\': the last one of the target ends the folder part,
-    // the same for every line.
-    const std::size_t slash = target.rfind('\\');
-    if (!m_folderNames) {
-        std::string targetFolder = target.substr(0, slash);
-        if (targetFolder == m_plan.playerDrive)
-            targetFolder += '\\';
-        const std::vector<std::string> entryNames = folderEntryNames(targetFolder);
-        m_folderNames.emplace(entryNames.begin(), entryNames.end());
+    return !m_spellings.spells(line);
+}
+
+bool FolderSpellings::spells(const std::string &name)
+{
+    if (!m_names) {
+        const std::vector<std::string> names = folderEntryNames(m_plan.copyFolder);
+        m_names.emplace(names.begin(), names.end());
     }
-    return m_folderNames->count(target.substr(slash + 1)) == 0;
+    return m_names->count(name) != 0;
 }
 
 std::string playlistFileNameFor(const std::string &playlistName)

@@ -93,6 +93,20 @@ struct FileIdentityHash
     std::size_t operator()(const FileIdentity &id) const noexcept;
 };
 
+// The names the music folder spells, as its listing gives them; read when
+// first asked. On a file system that ignores letter case only one spelling
+// of a name stands in the listing, whichever the path asked for.
+class FolderSpellings
+{
+public:
+    explicit FolderSpellings(const UpdatePlan &plan) : m_plan(plan) {}
+    bool spells(const std::string &name);
+
+private:
+    const UpdatePlan &m_plan;
+    std::optional<std::unordered_set<std::string>> m_names;
+};
+
 // Tells whether a line of the old index, though it is not a name of the
 // playlist, names a file the playlist holds or the new index: on a file system
 // that ignores letter case the line may be another spelling of such a name.
@@ -100,7 +114,7 @@ struct FileIdentityHash
 class PlaylistFileGuard
 {
 public:
-    explicit PlaylistFileGuard(const UpdatePlan &plan) : m_plan(plan) {}
+    explicit PlaylistFileGuard(const UpdatePlan &plan) : m_plan(plan), m_spellings(plan) {}
     bool guards(const std::string &line);
 
 private:
@@ -116,7 +130,7 @@ private:
     // folder holds an entry spelled exactly as the line; on a file system that
     // ignores case there is none, the line merely names the playlist's file.
     std::unordered_set<std::string> m_folded;
-    std::optional<std::unordered_set<std::string>> m_folderNames;
+    FolderSpellings m_spellings;
 };
 
 // The file name of a playlist's file on the player: the name as the user reads
