@@ -207,13 +207,15 @@ class Bench:
     def file_name(entry):
         return entry.rsplit(b"\\", 1)[-1]
 
-    def measure_resolution(self):
-        cfg = self.cfg
+    def load_entries(self):
+        """The entries of the benchmark playlist, which the update measures use."""
         out = self.path("bench-entries.txt")
         self.engine_run("resolve", self.lib, self.bench_xml_name, "--print", out)
         with open(out, "rb") as f:
             self.entries = f.read().split(b"\n")[:-1]
 
+    def measure_resolution(self):
+        cfg = self.cfg
         _, count = self.run(["grep", "-c", "<key>Location</key>", self.lib], env=self.grep_env)
         self.check(int(count) == self.meta["tracks"], "grep counts %s Location lines" % count.strip())
 
@@ -537,14 +539,16 @@ class Bench:
         library = self.agree_resolution(self.lib, self.meta)
         self.agree_listing(library)
         del library
-        self.measure_resolution()
-        self.measure_line_ends_and_size()
-        self.measure_noop_update()
-        self.measure_copy()
-        self.measure_resolution_scaling()
-        self.measure_update_scaling()
-        self.measure_memory()
+        self.load_entries()
+        for name in MEASURES:
+            if not self.args.only or name in self.args.only:
+                getattr(self, "measure_" + name)()
         self.drop_scale_libraries()
+
+
+# In the order they run; --only picks some of them.
+MEASURES = ["resolution", "line_ends_and_size", "noop_update", "copy", "resolution_scaling",
+            "update_scaling", "memory"]
 
 
 def machine():
@@ -567,6 +571,8 @@ def main():
     parser.add_argument("--json")
     parser.add_argument("--strict", action="store_true", help="exit 1 when a target is missed")
     parser.add_argument("--quiet", action="store_true")
+    parser.add_argument("--only", action="append", choices=MEASURES,
+                        help="run only this measure (repeatable); the agreement checks always run")
     args = parser.parse_args()
 
     bench = Bench(args)

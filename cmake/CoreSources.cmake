@@ -23,4 +23,5 @@ set(MELODROP_CORE_SOURCES
     src/platform/xmltext.cpp
     src/platform/faults.cpp
     src/platform/largepages.cpp
+    src/platform/nameindex.cpp
 )

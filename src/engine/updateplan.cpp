@@ -1,6 +1,7 @@
 #include "engine/updateplan.h"
 
 #include "platform/cp1252.h"
+#include "platform/nameindex.h"
 #include "platform/textfile.h"
 #include "platform/xmltext.h"
 #include "texts.h"
@@ -191,17 +192,17 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
         bool looked = false;    // the folder was looked at for the name
         bool listed = false;    // the old index lists the name
         bool usersFile = false; // the file there before the run is the user's
-        std::size_t slot = 0;   // the name's number
     };
-    std::unordered_map<std::string_view, NameFile> files;
-    files.reserve(entries.size());
-    for (const PlannedEntry &planned : plan.entries) {
+    // The names by number, in the order of their first entries.
+    NameIndex names(entries.size());
+    for (PlannedEntry &planned : plan.entries) {
         if (!planned.name.empty())
-            if (files.try_emplace(planned.name, NameFile{nullptr, false, false, false, plan.nameCount}).second)
-                ++plan.nameCount;
+            planned.nameSlot = names.add(planned.name).first;
     }
+    plan.nameCount = names.size();
+    std::vector<NameFile> files(plan.nameCount);
     const bool wantsPlaylistFile = !playlistFile.empty() && isPlainFileName(playlistFile)
-                                   && files.count(playlistFile) == 0; // a title's file keeps its name
+                                   && names.find(playlistFile) == NameIndex::kNone; // a title's file keeps its name
 
     // The old index: the names it lists are the tool's. Every plain name in it
     // that the playlist no longer holds leaves. The index is a file on the
@@ -226,11 +227,16 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
                 sameNames = named < plan.entries.size() && plan.entries[named].name == line;
                 namedBytes += line.size() + 2;
                 ++named;
+                if (sameNames) {
+                    // The line is the name of that entry: no look-up needed.
+                    files[plan.entries[named - 1].nameSlot].listed = true;
+                    continue;
+                }
             }
             if (!isPlainFileName(line))
                 continue;
-            if (const auto title = files.find(line); title != files.end()) {
-                title->second.listed = true;
+            if (const std::uint32_t title = names.find(line); title != NameIndex::kNone) {
+                files[title].listed = true;
             } else if (wantsPlaylistFile && line == playlistFile) {
                 playlistFileListed = true;
             } else {
@@ -253,8 +259,7 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
         if (planned.name.empty())
             continue;
         const std::string &source = entries[k].path;
-        NameFile &file = files.find(planned.name)->second;
-        planned.nameSlot = file.slot;
+        NameFile &file = files[planned.nameSlot];
         // The first entry of a name looks at the folder; a later one goes by
         // what the entries before it leave there.
         bool fileThere;

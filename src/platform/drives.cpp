@@ -138,9 +138,9 @@ public:
     {
         closeTable();
         m_tablePath = path;
-        m_roots.clear();
+        m_roots.emplace();
         for (const std::string &root : roots)
-            m_roots.push_back(withoutTrailingSlashes(root));
+            m_roots->push_back(withoutTrailingSlashes(root));
         m_letters.clear();
         m_valid = false;
     }
@@ -152,10 +152,12 @@ public:
     {
         const bool tableChanged = readTableIfChanged();
         refreshEntries();
-        if (tableChanged)
-            lookAtEntries(); // a link of drives/ that dangled may lead to a volume mounted since
+        if (tableChanged || !m_mountPointsKnown)
+            lookAtMountPoints(); // a link of drives/ that dangled may lead to a volume mounted since
         if (tableChanged || m_lettersStale || !m_valid) {
-            m_letters = assignDriveLetters(m_letters, m_mounts, m_roots, m_takenLetters, m_takenMountPoints);
+            if (!m_roots)
+                m_roots = defaultMediaRoots();
+            m_letters = assignDriveLetters(m_letters, m_mounts, *m_roots, m_takenLetters, m_takenMountPoints);
             m_valid = true;
             m_lettersStale = false;
         }
@@ -272,26 +274,39 @@ private:
         return !same;
     }
 
-    // The letters of the entries in drives/ and the folders they lead to.
+    // The letters of the entries in drives/. The folders they lead to are
+    // looked up only when the automatic letters are needed.
     void lookAtEntries()
     {
         m_takenLetters.clear();
         m_takenMountPoints.clear();
+        m_mountPointsKnown = false;
         if (m_entriesFd < 0)
             return;
         for (char letter = 'a'; letter <= 'z'; ++letter) {
             const char name[3] = {letter, ':', 0};
             struct stat st{};
-            if (fstatat(m_entriesFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            m_takenLetters += letter;
-            if (const auto target = resolved(m_entriesFolder + '/' + name))
-                m_takenMountPoints.push_back(*target);
+            if (fstatat(m_entriesFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                m_takenLetters += letter;
         }
     }
 
+    // The folders the entries of drives/ lead to: no volume mounted there gets
+    // a letter of its own.
+    void lookAtMountPoints()
+    {
+        m_takenMountPoints.clear();
+        for (const char letter : m_takenLetters) {
+            if (const auto target = resolved(m_entriesFolder + '/' + letter + ':'))
+                m_takenMountPoints.push_back(*target);
+        }
+        m_mountPointsKnown = true;
+    }
+
     std::string m_tablePath = kProcMountTable;
-    std::vector<std::string> m_roots = defaultMediaRoots();
+    // Made on first use: the user's name may take a look-up in the system's
+    // user database, which a program that only uses drives/ never needs.
+    std::optional<std::vector<std::string>> m_roots;
     int m_fd = -1;
     std::vector<MountEntry> m_mounts;
     bool m_valid = false;
@@ -311,6 +326,7 @@ private:
     struct stat m_entriesStat{};
     std::string m_takenLetters;
     std::vector<std::string> m_takenMountPoints;
+    bool m_mountPointsKnown = false;
 
     std::vector<VolumeLetter> m_letters;
 };

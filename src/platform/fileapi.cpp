@@ -245,10 +245,12 @@ FolderFiles::FolderFiles(const std::string &windowsFolder)
         ends.emplace_back(m_names.size(), entry->d_type);
     }
     closedir(dir);
+    m_index = NameIndex(ends.size());
     m_kinds.reserve(ends.size());
     std::size_t start = 0;
     for (const auto &[end, kind] : ends) {
-        m_kinds.emplace(std::string_view(m_names).substr(start, end - start), kind);
+        if (m_index.add(std::string_view(m_names).substr(start, end - start)).second)
+            m_kinds.push_back(kind);
         start = end;
     }
 }
@@ -265,10 +267,10 @@ bool FolderFiles::fileExists(const std::string &name) const
     const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     const std::string converted = ascii ? std::string() : cp1252ToUtf8(name);
     const std::string &native = ascii ? name : converted;
-    const auto entry = m_kinds.find(native);
-    if (entry == m_kinds.end())
+    const std::uint32_t number = m_index.find(native);
+    if (number == NameIndex::kNone)
         return ::fileExists(m_prefix + name);
-    switch (entry->second) {
+    switch (m_kinds[number]) {
     case DT_REG:
         return true;
     case DT_DIR:

@@ -1,13 +1,13 @@
 #pragma once
 // The Windows file calls the player update relies on, with their Windows
 // contracts (BOOL results, no exceptions), on Windows paths.
+#include "nameindex.h"
 #include "wintypes.h"
 #include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // Packed DOS date and time of the file's last write in local time, or -1 for a
@@ -38,8 +38,8 @@ private:
     std::string m_prefix; // the folder's Windows path and its closing '\\'
     int m_fd = -1;        // the folder, for the entries whose kind needs a look (links)
     std::string m_names; // the native names, one after the other
-    // Native name (a view into m_names) -> its kind as the folder tells it.
-    std::unordered_map<std::string_view, unsigned char> m_kinds;
+    NameIndex m_index;   // of views into m_names
+    std::vector<unsigned char> m_kinds; // each name's kind as the folder tells it, by its number
 };
 
 // Copies into a temporary name in the target folder and renames it into place

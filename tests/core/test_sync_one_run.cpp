@@ -50,8 +50,9 @@ TEST_F(OneRunTest, ASecondRunOnThePlayerEndsAtOnceAndChangesNothing)
         SCOPED_TRACE(syncedBefore ? "a player synced before" : "a player synced for the first time");
         fs::remove_all(w.player);
         fs::create_directories(w.player / "Musik");
-        if (syncedBefore)
+        if (syncedBefore) {
             ASSERT_TRUE(syncSucceeded(sync("urlaub")));
+        }
 
         int toParent[2];
         int fromParent[2];
@@ -74,7 +75,7 @@ TEST_F(OneRunTest, ASecondRunOnThePlayerEndsAtOnceAndChangesNothing)
 
         // The first run holds the player: every other run ends with the message.
         const std::string whileHeld = w.snapshot();
-        for (const std::string &playlist : {"Urlaub", "urlaub"}) {
+        for (const std::string playlist : {"Urlaub", "urlaub"}) {
             try {
                 SyncPlaylist(w.library, "E:", playlist, "Musik\\");
                 ADD_FAILURE() << "a second run on " << playlist << " went ahead";
