@@ -174,7 +174,7 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
             createFolder(plan);
 
         // Copies cut off by an earlier run leave temporary files behind.
-        removeCopyTemporaries(plan.copyFolder);
+        removeCopyTemporaries(plan.copyFolder, plan.copyTemporaries);
 
         // The source of the file under each name as the run goes: the entry
         // whose copy this run made, or for a file that was there before, the

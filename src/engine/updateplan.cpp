@@ -253,6 +253,7 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
     OtherSpellings otherSpellings(plan);
     // One listing of the folder instead of a look-up of each title's path.
     const FolderFiles folderFiles(plan.copyFolder);
+    plan.copyTemporaries = folderFiles.copyTemporaries();
 
     for (std::size_t k = 0; k < entries.size(); ++k) {
         PlannedEntry &planned = plan.entries[k];

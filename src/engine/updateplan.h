@@ -53,6 +53,9 @@ struct UpdatePlan
     std::string playerIndexPath; // "E:\.index.dat"
     std::string newIndexPath;    // "E:\.index.tmp"
     std::string copyFolder;      // where copies leave their temporaries
+    // Temporaries that interrupted copies left in copyFolder, as the plan's
+    // listing of it found them; the run removes them.
+    std::vector<std::string> copyTemporaries;
 
     std::vector<PlannedEntry> entries; // one per playlist entry, in playlist order
     std::size_t nameCount = 0;         // the different names among them

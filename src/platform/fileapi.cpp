@@ -243,6 +243,8 @@ FolderFiles::FolderFiles(const std::string &windowsFolder)
     while (const dirent *entry = readdir(dir)) {
         m_names += entry->d_name;
         ends.emplace_back(m_names.size(), entry->d_type);
+        if (entry->d_name[0] == '.' && isCopyTemporaryName(entry->d_name))
+            m_copyTemporaries.emplace_back(entry->d_name);
     }
     closedir(dir);
     m_index = NameIndex(ends.size());
@@ -516,6 +518,21 @@ bool isCopyTemporaryName(const std::string &name)
     return true;
 }
 
+namespace {
+
+void removeCopyTemporary(int dirFd, const char *name)
+{
+    if (!isCopyTemporaryName(name))
+        return;
+    struct stat st{};
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+        fileStep(FileStep::Delete, name);
+        unlinkat(dirFd, name, 0);
+    }
+}
+
+} // namespace
+
 void removeCopyTemporaries(const std::string &windowsFolder)
 {
     std::optional<std::string> native = toNativePath(windowsFolder);
@@ -525,17 +542,24 @@ void removeCopyTemporaries(const std::string &windowsFolder)
     if (!dir)
         return;
     const int dirFd = dirfd(dir);
-    while (const dirent *entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (!isCopyTemporaryName(name))
-            continue;
-        struct stat st{};
-        if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
-            fileStep(FileStep::Delete, entry->d_name);
-            unlinkat(dirFd, entry->d_name, 0);
-        }
-    }
+    while (const dirent *entry = readdir(dir))
+        removeCopyTemporary(dirFd, entry->d_name);
     closedir(dir);
+}
+
+void removeCopyTemporaries(const std::string &windowsFolder, const std::vector<std::string> &names)
+{
+    if (names.empty())
+        return;
+    std::optional<std::string> native = toNativePath(windowsFolder);
+    if (!native || !landsOnDrive(windowsFolder, true))
+        return;
+    const int dirFd = ::open(native->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    for (const std::string &name : names)
+        removeCopyTemporary(dirFd, name.c_str());
+    ::close(dirFd);
 }
 
 std::vector<std::string> folderEntryNames(const std::string &windowsFolder)

@@ -33,6 +33,8 @@ public:
 
     // For a plain name in Windows-1252.
     bool fileExists(const std::string &name) const;
+    // The names of the listing that have the form of a copy's temporary file.
+    const std::vector<std::string> &copyTemporaries() const { return m_copyTemporaries; }
 
 private:
     std::string m_prefix; // the folder's Windows path and its closing '\\'
@@ -40,6 +42,7 @@ private:
     std::string m_names; // the native names, one after the other
     NameIndex m_index;   // of views into m_names
     std::vector<unsigned char> m_kinds; // each name's kind as the folder tells it, by its number
+    std::vector<std::string> m_copyTemporaries;
 };
 
 // Copies into a temporary name in the target folder and renames it into place
@@ -133,6 +136,10 @@ bool isCopyTemporaryName(const std::string &name);
 // Removes leftover temporary files of interrupted copies from a folder
 // (Windows path). Touches only names for which isCopyTemporaryName holds.
 void removeCopyTemporaries(const std::string &windowsFolder);
+// The same for the names a listing of the folder gave (FolderFiles), without
+// reading the folder again. A name that is no longer a temporary file there
+// (gone, a link, a folder) is left alone.
+void removeCopyTemporaries(const std::string &windowsFolder, const std::vector<std::string> &names);
 
 // The names of a folder's entries as the folder spells them, in Windows-1252
 // ("." and ".." left out); empty when the folder cannot be read.
