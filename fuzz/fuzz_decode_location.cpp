@@ -1,6 +1,8 @@
 // DecodeLocation on any text: raises only the conversion error, never grows
 // the text (every escape stands for one character), and what ReplaceAll then
-// makes of it holds no "/".
+// makes of it holds no "/". The one-pass path of a location gives the same
+// path, the same flag and the same error.
+#include "engine/texthelpers.h"
 #include "fuzz_support.h"
 #include "iTunesPlugs.h"
 #include "platform/errors.h"
@@ -9,11 +11,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const std::string location(reinterpret_cast<const char *>(data), size);
     std::string decoded;
+    bool outside = false;
+    bool outsideInOnePass = false;
     try {
-        decoded = DecodeLocation(location);
+        decoded = DecodeLocation(location, outside);
     } catch (const EConvertError &) {
+        try {
+            engine::pathOfLocation(location, outsideInOnePass);
+            fuzzsupport::fail("the one-pass path took a location DecodeLocation refuses");
+        } catch (const EConvertError &) {
+        }
         return 0;
     }
+    if (engine::pathOfLocation(location, outsideInOnePass) != ReplaceAll(decoded, "/", "\\")
+        || outsideInOnePass != outside)
+        fuzzsupport::fail("the one-pass path differs from DecodeLocation and ReplaceAll");
     if (decoded.size() > location.size())
         fuzzsupport::fail("decoded text longer than the location");
     const std::string path = ReplaceAll(decoded, "/", "\\");

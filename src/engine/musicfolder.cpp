@@ -80,7 +80,7 @@ MusicFolder::MusicFolder(std::string_view line, const std::string &libraryPath)
         m_replacement = ReplaceAll(libraryPath.substr(0, slash), "/", "\\") + "\\" + name;
 }
 
-std::string MusicFolder::relocate(const std::string &path) const
+std::string MusicFolder::relocate(std::string path) const
 {
     if (m_replacement.empty() || !startsWithFolder(path, m_folder))
         return path;

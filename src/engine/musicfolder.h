@@ -31,7 +31,7 @@ public:
 
     // A track's decoded Windows path, or its path beside the library when it
     // lies below a Music Folder that is not there and the file is there.
-    std::string relocate(const std::string &path) const;
+    std::string relocate(std::string path) const;
 
 private:
     std::string m_folder;

@@ -5,6 +5,7 @@
 
 #include "engine/libraryreader.h"
 #include "engine/musicfolder.h"
+#include "engine/texthelpers.h"
 #include "engine/tracktable.h"
 #include "platform/errorcodes.h"
 #include "platform/errors.h"
@@ -97,9 +98,7 @@ std::vector<PlaylistEntry> ResolvePlaylist(const std::string &libraryPath, const
                 break;
             PlaylistEntry entry;
             entry.trackId = toTrackId(kItemLine.valueOf(reader.line()));
-            entry.path = ReplaceAll(DecodeLocation(std::string(tracks.find(entry.trackId)), entry.outsideCp1252),
-                                    "/", "\\");
-            entry.path = musicFolder.relocate(entry.path);
+            entry.path = musicFolder.relocate(pathOfLocation(tracks.find(entry.trackId), entry.outsideCp1252));
             entries.push_back(std::move(entry));
             reader.next();
             reader.next();

@@ -2,10 +2,12 @@
 // ExtractName.
 #include "iTunesPlugs.h"
 
+#include "engine/texthelpers.h"
 #include "platform/convert.h"
 #include "platform/cp1252.h"
 
 #include <algorithm>
+#include <cstring>
 
 std::string ReplaceAll(const std::string &text, const std::string &pattern, const std::string &replacement)
 {
@@ -95,6 +97,87 @@ std::string DecodeLocation(const std::string &location, bool &outsideCp1252)
     }
     return out;
 }
+
+namespace engine {
+
+namespace {
+
+char pathByte(int code)
+{
+    const char c = static_cast<char>(code & 0xFF);
+    return c == '/' ? '\\' : c;
+}
+
+bool isDecimalDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+std::string pathOfLocation(std::string_view location, bool &outsideCp1252)
+{
+    // Every escape and entity stands for one byte or more of the text, so
+    // the path is never longer than it.
+    std::string path(location.size(), '\0');
+    char *const out = path.data();
+    std::size_t o = 0;
+    bool outside = false;
+    const std::size_t n = location.size();
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t end = i;
+        while (end < n && location[end] != '%' && location[end] != '&' && location[end] != '/')
+            ++end;
+        std::memcpy(out + o, location.data() + i, end - i);
+        o += end - i;
+        i = end;
+        if (i == n)
+            break;
+        const char c = location[i];
+        if (c == '/') {
+            out[o++] = '\\';
+            ++i;
+        } else if (c == '%') {
+            if (i + 2 >= n || hexDigitValue(location[i + 1]) < 0 || hexDigitValue(location[i + 2]) < 0)
+                return ReplaceAll(DecodeLocation(std::string(location), outsideCp1252), "/", "\\");
+            std::size_t length = 0;
+            const int mapped = escapedUtf8CharAt(location, i, length);
+            if (length == 0) {
+                // A single byte: the first pass of DecodeLocation leaves it,
+                // the second decodes it.
+                out[o++] = pathByte(hexDigitValue(location[i + 1]) * 16 + hexDigitValue(location[i + 2]));
+                i += 3;
+            } else if (mapped >= 0) {
+                out[o++] = static_cast<char>(mapped);
+                i += length;
+            } else {
+                // No Windows-1252 byte: its escapes stay for the second pass,
+                // which decodes them byte by byte (all of 80 to F4, no "/").
+                outside = true;
+                for (const std::size_t stop = i + length; i < stop; i += 3)
+                    out[o++] = static_cast<char>(hexDigitValue(location[i + 1]) * 16 + hexDigitValue(location[i + 2]));
+            }
+        } else if (i + 4 < n && location[i + 1] == '#') {
+            if (!isDecimalDigit(location[i + 2]) || !isDecimalDigit(location[i + 3]) || location[i + 4] != ';')
+                return ReplaceAll(DecodeLocation(std::string(location), outsideCp1252), "/", "\\");
+            out[o++] = pathByte((location[i + 2] - '0') * 10 + (location[i + 3] - '0'));
+            i += 5;
+        } else {
+            // An "&" that starts no entity, also after the first pass: the
+            // character after it stays no "#", and the text after it only
+            // grows shorter.
+            out[o++] = '&';
+            ++i;
+        }
+    }
+    path.resize(o);
+    if (outside)
+        outsideCp1252 = true;
+    return path;
+}
+
+} // namespace engine
 
 std::string ExtractName(const std::string &path)
 {

@@ -146,35 +146,44 @@ int escapedByteAt(std::string_view text, std::size_t at)
 
 } // namespace
 
+int escapedUtf8CharAt(std::string_view text, std::size_t at, std::size_t &length)
+{
+    length = 0;
+    const int lead = escapedByteAt(text, at);
+    if (lead < 0xC2 || lead > 0xF4)
+        return -1;
+    const std::size_t count = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char bytes[4] = {static_cast<char>(lead)};
+    for (std::size_t k = 1; k < count; ++k) {
+        const int next = escapedByteAt(text, at + 3 * k);
+        if (next < 0x80 || next > 0xBF)
+            return -1;
+        bytes[k] = static_cast<char>(next);
+    }
+    char32_t cp = 0;
+    if (decodeUtf8(std::string_view(bytes, count), 0, cp) != count)
+        return -1;
+    length = 3 * count;
+    return unicodeToCp1252(cp);
+}
+
 std::string decodeEscapedUtf8(std::string_view text, bool &outsideCp1252)
 {
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const int lead = text[i] == '%' ? escapedByteAt(text, i) : -1;
-        if (lead >= 0xC2 && lead <= 0xF4) {
-            const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-            char bytes[4] = {static_cast<char>(lead)};
-            std::size_t k = 1;
-            for (; k < length; ++k) {
-                const int next = escapedByteAt(text, i + 3 * k);
-                if (next < 0x80 || next > 0xBF)
-                    break;
-                bytes[k] = static_cast<char>(next);
+        std::size_t length = 0;
+        const int mapped = text[i] == '%' ? escapedUtf8CharAt(text, i, length) : -1;
+        if (length != 0) {
+            if (mapped >= 0) {
+                out += static_cast<char>(mapped);
+            } else {
+                out.append(text.substr(i, length));
+                outsideCp1252 = true;
             }
-            char32_t cp = 0;
-            if (k == length && decodeUtf8(std::string_view(bytes, length), 0, cp) == length) {
-                const int mapped = unicodeToCp1252(cp);
-                if (mapped >= 0) {
-                    out += static_cast<char>(mapped);
-                } else {
-                    out.append(text.substr(i, 3 * length));
-                    outsideCp1252 = true;
-                }
-                i += 3 * length;
-                continue;
-            }
+            i += length;
+            continue;
         }
         // Not the start of an escaped character: a later one may start at the next byte.
         out += text[i];

@@ -2,6 +2,7 @@
 // Windows-1252 <-> Unicode. The five bytes that the code page leaves undefined
 // (81, 8D, 8F, 90, 9D) map to the C1 control of the same number, so all 256
 // bytes round-trip.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,3 +23,7 @@ std::string utf8ToCp1252(std::string_view text);
 // its escapes, and outsideCp1252 is set; every other escape (a single byte,
 // lower-case digits, bytes that are no UTF-8) stays as it is.
 std::string decodeEscapedUtf8(std::string_view text, bool &outsideCp1252);
+// The character whose escapes start at text[at], as decodeEscapedUtf8 takes
+// it: `length` receives the length of its escapes (0 when none starts there),
+// the result is its Windows-1252 byte, or -1 (also when it has none).
+int escapedUtf8CharAt(std::string_view text, std::size_t at, std::size_t &length);

@@ -256,7 +256,7 @@ std::unique_ptr<QMessageBox> Prompts::makeBox(QWidget *parent, const QString &te
 bool Prompts::question(QWidget *parent, const QString &text, bool defaultYes)
 {
     Seam &s = seam();
-    s.prompts.push_back({Kind::Question, fromAnsi(texts::ApplicationTitle), text});
+    s.prompts.push_back({Kind::Question, fromAnsi(texts::ApplicationTitle), text, QString()});
     if (!s.questions.empty()) {
         const bool yes = s.questions.front();
         s.questions.pop_front();
