@@ -90,6 +90,10 @@ std::vector<PlaylistEntry> ResolvePlaylist(const std::string &libraryPath, const
     }
 
     std::vector<PlaylistEntry> entries;
+    // Room for a playlist of every track at once: the vector then never moves
+    // (each move would make fresh pages present again), and the room a shorter
+    // playlist leaves unused is never made present.
+    entries.reserve(tracks.count());
     // A playlist without items has no array: its own closing line ends the search.
     if (reader.seekWithin(kArrayOpen, kDictClose)) {
         reader.next();

@@ -80,6 +80,8 @@ public:
 
     // The bytes of the chunks held.
     std::size_t bytesHeld() const { return m_store.bytes(); }
+    // The pairs stored.
+    std::size_t count() const { return m_count; }
 
 private:
     // The length of a text lives in the pair (where it fills what would be
