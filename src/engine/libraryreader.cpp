@@ -3,6 +3,7 @@
 #include "platform/convert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -140,6 +141,8 @@ __attribute__((target("avx2"))) std::size_t firstOfAvx2(const char *base, std::s
 
 #endif
 
+std::atomic<bool> vectorSearch{true};
+
 // The first place of one marker, by memchr on its first probe byte.
 std::size_t firstByMemchr(const char *base, std::size_t size, const Probe &m)
 {
@@ -167,7 +170,7 @@ std::size_t firstOf(const char *base, std::size_t size, const Probe &a, const Pr
 {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    if (avx2 && vectorSearch.load(std::memory_order_relaxed))
         return firstOfAvx2(base, size, a, b, isB);
 #endif
     const std::size_t atA = firstByMemchr(base, size, a);
@@ -190,6 +193,11 @@ Probe probeOf(std::string_view text, std::size_t at1, std::size_t at2)
 }
 
 } // namespace
+
+void useVectorSearch(bool use)
+{
+    vectorSearch.store(use, std::memory_order_relaxed);
+}
 
 Marker::Marker(std::string_view text) : m_text(text)
 {

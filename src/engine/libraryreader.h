@@ -61,6 +61,10 @@ private:
     bool m_spansLines = true;
 };
 
+// The searches use AVX2 where the processor has it. Tests turn that off to
+// check the search by memchr, which every other processor takes.
+void useVectorSearch(bool use);
+
 inline bool holds(std::string_view line, const Marker &marker)
 {
     return marker.in(line);

@@ -27,10 +27,22 @@ std::vector<std::string> pathsOf(const std::vector<PlaylistEntry> &entries)
     return out;
 }
 
-class BlockSearchTest : public testing::Test
+// The vector search (where the processor has it) or the search by memchr
+// that every other processor takes, for the life of the object.
+struct SearchBy
+{
+    explicit SearchBy(bool vectors) { engine::useVectorSearch(vectors); }
+    ~SearchBy() { engine::useVectorSearch(true); }
+    SearchBy(const SearchBy &) = delete;
+    SearchBy &operator=(const SearchBy &) = delete;
+};
+
+// Each test runs with both searches.
+class BlockSearchTest : public testing::TestWithParam<bool>
 {
 protected:
     BlockSearchTest() { pc = world.mapDrive('C'); }
+    const SearchBy searchBy{GetParam()};
 
     std::vector<std::string> resolve(const std::string &text, const std::string &playlist = "P")
     {
@@ -70,7 +82,7 @@ std::string splitAt(std::vector<std::string> lines, std::size_t k, std::size_t i
 // Every line from the Tracks marker to the end of the chosen playlist split by
 // the end of the first read block: in its middle, and before its last byte or
 // (with CR LF) between its CR and its LF.
-TEST_F(BlockSearchTest, MarkerLinesSplitByTheEndOfAReadBlock)
+TEST_P(BlockSearchTest, MarkerLinesSplitByTheEndOfAReadBlock)
 {
     const std::vector<std::string> lines = smallLibrary().lines();
     const auto first = static_cast<std::size_t>(std::find(lines.begin(), lines.end(), "\t<key>Tracks</key>") - lines.begin());
@@ -96,7 +108,7 @@ TEST_F(BlockSearchTest, MarkerLinesSplitByTheEndOfAReadBlock)
 // A CR not followed by LF is dropped from its line, so a marker split by one
 // still counts: in the first block, and as the last byte of a block with the
 // rest of the marker in the next.
-TEST_F(BlockSearchTest, MarkersSplitByALoneCr)
+TEST_P(BlockSearchTest, MarkersSplitByALoneCr)
 {
     struct Case
     {
@@ -142,7 +154,7 @@ TEST_F(BlockSearchTest, MarkersSplitByALoneCr)
 // Location, which ends at a closing line, tests each line for the Location
 // first, so this line is the track's Location line; the search for the
 // track's end then stops at the same line. The text comes from fixed positions.
-TEST_F(BlockSearchTest, LocationAndStopOnOneLine)
+TEST_P(BlockSearchTest, LocationAndStopOnOneLine)
 {
     const std::string both = "\t\t\t</dict><key>Location</key><string>file://localhost/C:/sieben.mp3</string>";
     std::string text = "<plist version=\"1.0\">\n<dict>\n\t<key>Tracks</key>\n\t<dict>\n"
@@ -181,7 +193,7 @@ std::string tracksLibrary(const std::vector<std::pair<int, std::string>> &tracks
 // than one chunk of texts, one location longer than a chunk; ids found in every
 // chunk, stored in rising order, in falling order, and with an id stored twice
 // far apart (the later text counts).
-TEST_F(BlockSearchTest, IdsFoundAfterTheStorageGrows)
+TEST_P(BlockSearchTest, IdsFoundAfterTheStorageGrows)
 {
     constexpr int kTracks = 140000;
     const std::string giant = "C:/" + std::string((std::size_t(5) << 19), 'g') + ".mp3"; // 2.5 MiB
@@ -234,45 +246,55 @@ TEST_F(BlockSearchTest, IdsFoundAfterTheStorageGrows)
 // search finds, at every length of the bytes and every place, also where the
 // two bytes match and the rest does not, and for two markers at once (the
 // first where both start at one place).
+INSTANTIATE_TEST_SUITE_P(Search, BlockSearchTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &p) { return p.param ? "Vectors" : "Memchr"; });
+
 TEST(MarkerSearchTest, FindsWhatAPlainSearchFinds)
 {
-    const std::vector<std::string> texts = {"</dict>", "<key>Location</key>", "<key>Name</key><string>", "<array>",
-                                            "a",       "<key>Playlists</key>", "Lo"};
-    // Bytes of the markers and near misses ("</date>", "<dict>", "Lc"), so that
-    // the probe bytes often match without the marker.
-    const std::string alphabet = "<>/dicLoaNPmkey\t";
-    std::mt19937 random(14);
-    for (std::size_t t = 0; t < texts.size(); ++t) {
-        const engine::Marker marker(texts[t]);
-        const engine::Marker other(texts[(t + 1) % texts.size()]);
-        for (int round = 0; round < 400; ++round) {
-            const std::size_t size = static_cast<std::size_t>(random() % 180);
-            std::string bytes(size, ' ');
-            for (char &c : bytes)
-                c = random() % 3 == 0 ? alphabet[random() % alphabet.size()] : 'x';
-            // The marker, or a part of it, at a random place, sometimes at the very end.
-            if (size >= texts[t].size() && round % 2 == 0) {
-                const std::size_t at = round % 8 == 0 ? size - texts[t].size() : random() % (size - texts[t].size() + 1);
-                const std::size_t length = round % 6 == 0 ? texts[t].size() - 1 : texts[t].size();
-                bytes.replace(at, length, texts[t].substr(0, length));
+    for (const bool vectors : {true, false}) {
+        SCOPED_TRACE(vectors ? "vectors" : "memchr");
+        const SearchBy searchBy(vectors);
+        const std::vector<std::string> texts = {"</dict>", "<key>Location</key>", "<key>Name</key><string>", "<array>",
+                                                "a",       "<key>Playlists</key>", "Lo"};
+        // Bytes of the markers and near misses ("</date>", "<dict>", "Lc"), so that
+        // the probe bytes often match without the marker.
+        const std::string alphabet = "<>/dicLoaNPmkey\t";
+        std::mt19937 random(14);
+        for (std::size_t t = 0; t < texts.size(); ++t) {
+            const engine::Marker marker(texts[t]);
+            const engine::Marker other(texts[(t + 1) % texts.size()]);
+            for (int round = 0; round < 400; ++round) {
+                const std::size_t size = static_cast<std::size_t>(random() % 180);
+                std::string bytes(size, ' ');
+                for (char &c : bytes)
+                    c = random() % 3 == 0 ? alphabet[random() % alphabet.size()] : 'x';
+                // The marker, or a part of it, at a random place, sometimes at the very end.
+                if (size >= texts[t].size() && round % 2 == 0) {
+                    const std::size_t at =
+                        round % 8 == 0 ? size - texts[t].size() : random() % (size - texts[t].size() + 1);
+                    const std::size_t length = round % 6 == 0 ? texts[t].size() - 1 : texts[t].size();
+                    bytes.replace(at, length, texts[t].substr(0, length));
+                }
+                const std::string_view view(bytes);
+                const std::size_t expected = view.find(texts[t]);
+                ASSERT_EQ(marker.firstIn(view), expected) << texts[t] << " in \"" << bytes << "\"";
+                const std::size_t otherAt = view.find(texts[(t + 1) % texts.size()]);
+                bool isSecond = true;
+                const std::size_t either = engine::Marker::firstOfTwo(view, marker, other, isSecond);
+                ASSERT_EQ(either, std::min(expected, otherAt))
+                    << texts[t] << " or the other in \"" << bytes << "\"";
+                if (either != std::string_view::npos) {
+                    EXPECT_EQ(isSecond, expected != either) << bytes;
+                }
             }
-            const std::string_view view(bytes);
-            const std::size_t expected = view.find(texts[t]);
-            ASSERT_EQ(marker.firstIn(view), expected) << texts[t] << " in \"" << bytes << "\"";
-            const std::size_t otherAt = view.find(texts[(t + 1) % texts.size()]);
-            bool isSecond = true;
-            const std::size_t either = engine::Marker::firstOfTwo(view, marker, other, isSecond);
-            ASSERT_EQ(either, std::min(expected, otherAt)) << texts[t] << " or the other in \"" << bytes << "\"";
-            if (either != std::string_view::npos)
-                EXPECT_EQ(isSecond, expected != either) << bytes;
         }
+        // An empty marker is found nowhere.
+        const engine::Marker empty("");
+        EXPECT_EQ(empty.firstIn("abc"), std::string_view::npos);
+        bool isSecond = false;
+        EXPECT_EQ(engine::Marker::firstOfTwo("x</dict>", empty, engine::Marker("</dict>"), isSecond), 1u);
+        EXPECT_TRUE(isSecond);
     }
-    // An empty marker is found nowhere.
-    const engine::Marker empty("");
-    EXPECT_EQ(empty.firstIn("abc"), std::string_view::npos);
-    bool isSecond = false;
-    EXPECT_EQ(engine::Marker::firstOfTwo("x</dict>", empty, engine::Marker("</dict>"), isSecond), 1u);
-    EXPECT_TRUE(isSecond);
 }
 
 } // namespace
