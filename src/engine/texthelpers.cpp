@@ -117,6 +117,10 @@ bool isDecimalDigit(char c)
 
 std::string pathOfLocation(std::string_view location, bool &outsideCp1252)
 {
+    // A text the one pass could read otherwise goes through the two.
+    const auto twoPasses = [&] {
+        return ReplaceAll(DecodeLocation(std::string(location), outsideCp1252), "/", "\\");
+    };
     // Every escape and entity stands for one byte or more of the text, so
     // the path is never longer than it.
     std::string path(location.size(), '\0');
@@ -140,7 +144,7 @@ std::string pathOfLocation(std::string_view location, bool &outsideCp1252)
             ++i;
         } else if (c == '%') {
             if (i + 2 >= n || hexDigitValue(location[i + 1]) < 0 || hexDigitValue(location[i + 2]) < 0)
-                return ReplaceAll(DecodeLocation(std::string(location), outsideCp1252), "/", "\\");
+                return twoPasses();
             std::size_t length = 0;
             const int mapped = escapedUtf8CharAt(location, i, length);
             if (length == 0) {
@@ -160,7 +164,7 @@ std::string pathOfLocation(std::string_view location, bool &outsideCp1252)
             }
         } else if (i + 4 < n && location[i + 1] == '#') {
             if (!isDecimalDigit(location[i + 2]) || !isDecimalDigit(location[i + 3]) || location[i + 4] != ';')
-                return ReplaceAll(DecodeLocation(std::string(location), outsideCp1252), "/", "\\");
+                return twoPasses();
             out[o++] = pathByte((location[i + 2] - '0') * 10 + (location[i + 3] - '0'));
             i += 5;
         } else {

@@ -533,20 +533,6 @@ void removeCopyTemporary(int dirFd, const char *name)
 
 } // namespace
 
-void removeCopyTemporaries(const std::string &windowsFolder)
-{
-    std::optional<std::string> native = toNativePath(windowsFolder);
-    if (!native || !landsOnDrive(windowsFolder, true))
-        return;
-    DIR *dir = opendir(native->c_str());
-    if (!dir)
-        return;
-    const int dirFd = dirfd(dir);
-    while (const dirent *entry = readdir(dir))
-        removeCopyTemporary(dirFd, entry->d_name);
-    closedir(dir);
-}
-
 void removeCopyTemporaries(const std::string &windowsFolder, const std::vector<std::string> &names)
 {
     if (names.empty())

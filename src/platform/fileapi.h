@@ -134,10 +134,9 @@ BOOL MoveFileExA(const char *existingFileName, const char *newFileName, DWORD fl
 bool isCopyTemporaryName(const std::string &name);
 
 // Removes leftover temporary files of interrupted copies from a folder
-// (Windows path). Touches only names for which isCopyTemporaryName holds.
-void removeCopyTemporaries(const std::string &windowsFolder);
-// The same for the names a listing of the folder gave (FolderFiles), without
-// reading the folder again. A name that is no longer a temporary file there
+// (Windows path): those of the names a listing of it gave (FolderFiles), so
+// the folder is not read again. Touches only names for which
+// isCopyTemporaryName holds; a name that is no longer a temporary file there
 // (gone, a link, a folder) is left alone.
 void removeCopyTemporaries(const std::string &windowsFolder, const std::vector<std::string> &names);
 

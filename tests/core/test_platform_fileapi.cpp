@@ -289,44 +289,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FileApiTest, RemoveCopyTemporariesTouchesOnlyTemporaryFiles)
 {
-    // By a listing of its own, or by the names a FolderFiles listing found.
-    for (const bool fromListing : {false, true}) {
-        SCOPED_TRACE(fromListing ? "names of a FolderFiles listing" : "own listing");
-        fs::path music = drive / "Musik";
-        fs::remove_all(music);
-        TempWorld::writeFile(music / ".melodrop-copy-AbC12345.tmp", "weg");
-        TempWorld::writeFile(music / ".melodrop-copy-zzzzzzzz.tmp", "weg");
-        TempWorld::writeFile(music / ".melodrop-copy-AbC1234.tmp", "bleibt");
-        TempWorld::writeFile(music / ".melodrop-copy-AbC12345.tmp.mp3", "bleibt");
-        TempWorld::writeFile(music / "lied.mp3", "bleibt");
-        fs::create_directories(music / ".melodrop-copy-Ordner12.tmp");
-        TempWorld::writeFile(drive / "anderswo.txt", "ziel");
-        fs::create_symlink(drive / "anderswo.txt", music / ".melodrop-copy-Link1234.tmp");
+    // By the names a FolderFiles listing found.
+    fs::path music = drive / "Musik";
+    TempWorld::writeFile(music / ".melodrop-copy-AbC12345.tmp", "weg");
+    TempWorld::writeFile(music / ".melodrop-copy-zzzzzzzz.tmp", "weg");
+    TempWorld::writeFile(music / ".melodrop-copy-AbC1234.tmp", "bleibt");
+    TempWorld::writeFile(music / ".melodrop-copy-AbC12345.tmp.mp3", "bleibt");
+    TempWorld::writeFile(music / "lied.mp3", "bleibt");
+    fs::create_directories(music / ".melodrop-copy-Ordner12.tmp");
+    TempWorld::writeFile(drive / "anderswo.txt", "ziel");
+    fs::create_symlink(drive / "anderswo.txt", music / ".melodrop-copy-Link1234.tmp");
 
-        if (fromListing) {
-            std::vector<std::string> names = FolderFiles("E:\\Musik").copyTemporaries();
-            std::sort(names.begin(), names.end());
-            EXPECT_EQ(names, (std::vector<std::string>{".melodrop-copy-AbC12345.tmp", ".melodrop-copy-Link1234.tmp",
-                                                       ".melodrop-copy-Ordner12.tmp", ".melodrop-copy-zzzzzzzz.tmp"}));
-            // A name gone since, and one that is not of the form, are left alone.
-            names.push_back(".melodrop-copy-Fort1234.tmp");
-            names.push_back("lied.mp3");
-            removeCopyTemporaries("E:\\Musik", names);
-        } else {
-            removeCopyTemporaries("E:\\Musik");
-        }
-        // A link of the temporary form is not a temporary file: it and its target stay.
-        EXPECT_TRUE(fs::is_symlink(music / ".melodrop-copy-Link1234.tmp"));
-        EXPECT_EQ(TempWorld::readFile(drive / "anderswo.txt"), "ziel");
-        fs::remove(music / ".melodrop-copy-Link1234.tmp");
-        EXPECT_EQ(TempWorld::snapshot(music), "f .melodrop-copy-AbC1234.tmp 6 bleibt\n"
-                                              "f .melodrop-copy-AbC12345.tmp.mp3 6 bleibt\n"
-                                              "d .melodrop-copy-Ordner12.tmp/\n"
-                                              "f lied.mp3 6 bleibt\n");
-    }
-    removeCopyTemporaries("E:\\fehlt"); // a missing folder is no error
-    removeCopyTemporaries("Q:\\");
+    std::vector<std::string> names = FolderFiles("E:\\Musik").copyTemporaries();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".melodrop-copy-AbC12345.tmp", ".melodrop-copy-Link1234.tmp",
+                                               ".melodrop-copy-Ordner12.tmp", ".melodrop-copy-zzzzzzzz.tmp"}));
+    // A name gone since, and one that is not of the form, are left alone.
+    names.push_back(".melodrop-copy-Fort1234.tmp");
+    names.push_back("lied.mp3");
+    removeCopyTemporaries("E:\\Musik", names);
+    // A link of the temporary form is not a temporary file: it and its target stay.
+    EXPECT_TRUE(fs::is_symlink(music / ".melodrop-copy-Link1234.tmp"));
+    EXPECT_EQ(TempWorld::readFile(drive / "anderswo.txt"), "ziel");
+    fs::remove(music / ".melodrop-copy-Link1234.tmp");
+    EXPECT_EQ(TempWorld::snapshot(music), "f .melodrop-copy-AbC1234.tmp 6 bleibt\n"
+                                          "f .melodrop-copy-AbC12345.tmp.mp3 6 bleibt\n"
+                                          "d .melodrop-copy-Ordner12.tmp/\n"
+                                          "f lied.mp3 6 bleibt\n");
+    // A missing folder, or a drive that is not there, is no error.
     removeCopyTemporaries("E:\\fehlt", {".melodrop-copy-AbC12345.tmp"});
+    removeCopyTemporaries("Q:\\", {".melodrop-copy-AbC12345.tmp"});
     EXPECT_TRUE(FolderFiles("E:\\fehlt").copyTemporaries().empty());
 }
 
