@@ -7,7 +7,10 @@ set(MELODROP_CORE_SOURCES
     src/engine/libraryreader.cpp
     src/engine/tracktable.cpp
     src/engine/resolution.cpp
+    src/engine/playernames.cpp
     src/engine/updateplan.cpp
+    src/engine/roomplan.cpp
+    src/engine/syncreport.cpp
     src/engine/copybatches.cpp
     src/engine/playerupdate.cpp
     src/engine/musicfolder.cpp

@@ -41,6 +41,29 @@ struct PlaylistEntry
     std::string path;
     // Its location held a character that Windows-1252 does not have.
     bool outsideCp1252 = false;
+    // When outsideCp1252: the same Windows path in UTF-8, as the file system
+    // spells it (drive letter and backslashes, relocated as `path` is); empty otherwise.
+    std::string exactPath;
+};
+
+// Why a title of the playlist is not on the player after a run.
+enum class NotCopiedReason {
+    NoRoom,        // the player is full
+    SourceMissing, // no file at the source's path on the PC
+    AccessDenied,  // the player refused the file
+    CopyFailed,    // the copy failed for another reason
+    NoLocation,    // the track has no location in the library
+    NotAFileName,  // the location ends in no file name
+};
+
+struct NotCopiedTitle
+{
+    std::string title; // as the user knows it, UTF-8: the source's file name, or its track id
+    NotCopiedReason reason = NotCopiedReason::CopyFailed;
+    // UTF-8. SourceMissing: the path looked at, as the system spells it;
+    // CopyFailed: the error's message.
+    std::string detail;
+    bool operator==(const NotCopiedTitle &) const = default;
 };
 
 // What a run did, and what it could not do. Empty notCopied: every title is on the player.
@@ -48,13 +71,12 @@ struct SyncReport
 {
     int entryCount = 0;
     int notCopiedCount = 0;
-    std::vector<std::string> notCopied;    // the first ten lines of the warning, each with its reason
-    std::vector<std::string> allNotCopied; // every line of the warning
+    std::vector<NotCopiedTitle> notCopied; // every title not on the player, in playlist order
     int copiedCount = 0;       // titles copied by this run
-    int deletedCount = 0;      // files deleted because they left the playlist
+    int deletedCount = 0;      // titles deleted because they left the playlist (no playlist file counted)
     int alreadyThereCount = 0; // titles whose file was on the player before
     int plannedCopies = 0;     // the copies the run set out to make
-    bool cancelled = false;    // stopped on request before its end
+    bool cancelled = false;    // stopped on request, or the user said no before anything changed
 };
 
 // What a run tells and asks while it goes. Called on the thread the run is on.
@@ -64,13 +86,20 @@ public:
     virtual ~SyncProgress() = default;
     // The library file is being read.
     virtual void readingLibrary() {}
-    // `done` of `total` copies are through (0 of total just before the first).
+    // `done` of `total` copies stand under their names on the player (0 of
+    // total just before the first). `done` never goes back.
     virtual void copying(int done, int total) { (void)done, (void)total; }
     // The copies need more bytes than the player has free, even counting what
-    // the run's deletes free. True: sync all the same.
+    // the run's deletes free. True: sync as many as fit.
     virtual bool syncWithoutRoom(std::uint64_t bytesNeeded, std::uint64_t bytesFree)
     {
         (void)bytesNeeded, (void)bytesFree;
+        return true;
+    }
+    // The run would delete many titles (20 or more). True: go on.
+    virtual bool confirmDeletes(int deletes, int copies)
+    {
+        (void)deletes, (void)copies;
         return true;
     }
 };
@@ -100,8 +129,10 @@ SyncReport SyncPlaylist(const std::string &libraryPath, const std::string &playe
 
 // A run that put every title on the player and was not cancelled.
 bool syncSucceeded(const SyncReport &report);
-// The text the window shows after a run: "Abgeschlossen!" with the counts, the
-// warning with its first ten lines, or the cancelled run's line.
+// The text the window shows after a run, in UTF-8: "Abgeschlossen!", the
+// warning with the reasons by count and its first ten titles, or the
+// cancelled run's line; always ending with the counts.
 std::string syncReportText(const SyncReport &report);
-// Every line of the warning, for the box's details; empty when there is none.
+// Every title not copied with its reason (where a source was looked for, too),
+// in UTF-8, for the box's details; empty when there is none.
 std::string syncReportDetails(const SyncReport &report);

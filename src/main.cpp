@@ -772,13 +772,12 @@ void TForm1::syncFinished()
 
 void TForm1::showSyncReport(const SyncReport &report)
 {
-    const QString text = fromAnsi(syncReportText(report));
+    // The report speaks UTF-8: titles may hold any character their files' names hold.
+    const QString text = QString::fromUtf8(syncReportText(report));
     if (report.cancelled || syncSucceeded(report))
         Prompts::message(this, text);
-    else if (report.allNotCopied.size() > report.notCopied.size())
-        Prompts::warning(this, text, fromAnsi(syncReportDetails(report)));
     else
-        Prompts::warning(this, text);
+        Prompts::warning(this, text, QString::fromUtf8(syncReportDetails(report)));
 }
 
 // The window closes while a run goes and the user chose to end it: the run

@@ -44,4 +44,9 @@ std::string format(const char *pattern, const std::string &s1, const std::string
     return formatWith(pattern, s1.c_str(), s2.c_str());
 }
 
+std::string format(const char *pattern, int d, const std::string &s)
+{
+    return formatWith(pattern, d, s.c_str());
+}
+
 } // namespace texts

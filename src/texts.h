@@ -27,19 +27,29 @@ inline constexpr char PlaylistNotFound[] = "Playliste \x84%s\x93 nicht gefunden"
 inline constexpr char PlayerBusy[] = "Der Player wird gerade von einem anderen Sync benutzt.";
 inline constexpr char NoPlaylists[] = "%s enth\xE4lt keine Playlisten";
 inline constexpr char CompletedWithFailures[] = "Abgeschlossen, aber %d von %d Titeln wurden nicht kopiert:";
-inline constexpr char EntryWithoutLocation[] = "Titel-ID %d ohne Speicherort";
-inline constexpr char SameFileNameAsOther[] = "%s (gleicher Dateiname wie ein anderer Titel)";
-inline constexpr char MoreFailures[] = "\x85";
 inline constexpr char CompletedWithFailure[] = "Abgeschlossen, aber %d von %d Titeln wurde nicht kopiert:";
+inline constexpr char NoTitleCopied[] = "Keiner der %d Titel wurde kopiert:";
+inline constexpr char NoTitleCopiedOne[] = "Der Titel wurde nicht kopiert:";
+// One reason with the number of titles it kept off the player: "184 \xD7 kein Platz auf dem Player".
+inline constexpr char ReasonCount[] = "%d \xD7 %s";
+// A title in the warning: its name and its reason.
+inline constexpr char TitleWithReason[] = "%s (%s)";
+inline constexpr char TitleOfTrackId[] = "Titel-ID %d";
+inline constexpr char MoreFailures[] = "\x85";
 inline constexpr char CompletedCounts[] = "%d kopiert, %d gel\xF6scht, %d schon vorhanden.";
 inline constexpr char Cancelled[] = "Abgebrochen: %d von %d Titeln kopiert.";
-// The reason behind a title in the warning.
-inline constexpr char ReasonSourceMissing[] = " (Quelle fehlt)";
-inline constexpr char ReasonNoRoom[] = " (kein Platz auf dem Player)";
-inline constexpr char ReasonAccessDenied[] = " (Zugriff verweigert)";
-inline constexpr char ReasonOutsideCp1252[] = " (Zeichen au\xDF""erhalb von Windows-1252)";
+// The reasons a title is not on the player.
+inline constexpr char ReasonNoRoom[] = "kein Platz auf dem Player";
+inline constexpr char ReasonSourceMissing[] = "Quelle fehlt";
+inline constexpr char ReasonAccessDenied[] = "Zugriff verweigert";
+inline constexpr char ReasonCopyFailed[] = "Kopieren fehlgeschlagen";
+inline constexpr char ReasonNoLocation[] = "kein Speicherort in der Mediathek";
+inline constexpr char ReasonNotAFileName[] = "kein Dateiname";
+// In the details: a reason with what it names ("Quelle fehlt: /home/anna/Musik/a.mp3").
+inline constexpr char ReasonWithDetail[] = "%s: %s";
 // Questions while a run goes.
 inline constexpr char CancelQuestion[] = "Sync abbrechen?";
+inline constexpr char DeleteQuestion[] = "%d Titel werden vom Player gel\xF6scht und %d kopiert. Fortfahren?";
 inline constexpr char NoRoomQuestion[] =
     "Auf dem Player ist nicht genug Platz: %s MB n\xF6tig, %s MB frei. Trotzdem synchronisieren?";
 // The playlist file written beside the titles, and the PC setting that turns it off.
@@ -101,5 +111,6 @@ std::string format(const char *pattern, int d);
 std::string format(const char *pattern, int d1, int d2);
 std::string format(const char *pattern, int d1, int d2, int d3);
 std::string format(const char *pattern, const std::string &s1, const std::string &s2);
+std::string format(const char *pattern, int d, const std::string &s);
 
 } // namespace texts

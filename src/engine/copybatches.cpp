@@ -9,9 +9,10 @@
 namespace engine {
 
 CopyBatches::CopyBatches(TextFile &playerIndex, const std::string &copyFolder, const std::atomic<bool> *cancel,
-                         Outcome outcome, std::size_t batchFiles, std::uint64_t batchBytes)
+                         Outcome outcome, std::size_t batchFiles, std::uint64_t batchBytes,
+                         std::chrono::milliseconds batchTime)
     : m_playerIndex(playerIndex), m_flush(copyFolder), m_cancel(cancel), m_outcome(std::move(outcome)),
-      m_batchFiles(std::max<std::size_t>(batchFiles, 1)), m_batchBytes(batchBytes)
+      m_batchFiles(std::max<std::size_t>(batchFiles, 1)), m_batchBytes(batchBytes), m_batchTime(batchTime)
 {
 }
 
@@ -20,19 +21,30 @@ CopyBatches::~CopyBatches()
     drop();
 }
 
-bool CopyBatches::add(std::size_t tag, const std::string &source, const std::string &target, std::uint64_t bytes)
+bool CopyBatches::add(std::size_t tag, const std::string &source, const std::string &target, std::uint64_t bytes,
+                      bool sourceIsUtf8)
 {
+    // The batch flushed meanwhile takes its names now, not only when the
+    // next one ends.
+    if (m_flushing.flushed.valid()
+        && m_flushing.flushed.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        place(m_flushing);
+    if (m_filling.items.empty())
+        m_filling.started = std::chrono::steady_clock::now();
     // Where one flush of the file system does not reach every file, each copy
     // is flushed by itself before it is closed.
-    Item item{tag, copyToTemporary(source.c_str(), target.c_str(), m_cancel, m_flush.flushEachFile())};
+    Item item{tag, copyToTemporary(source.c_str(), target.c_str(), m_cancel, m_flush.flushEachFile(), sourceIsUtf8)};
+    m_lastError = 0;
     if (!item.copy) {
         item.error = GetLastError();
+        m_lastError = item.error;
         if (static_cast<int>(item.error) == wincode::RequestAborted)
             return false;
     }
     m_filling.items.push_back(std::move(item));
     m_filling.bytes += bytes;
-    if (m_filling.items.size() >= m_batchFiles || m_filling.bytes >= m_batchBytes)
+    if (m_filling.items.size() >= m_batchFiles || m_filling.bytes >= m_batchBytes
+        || std::chrono::steady_clock::now() - m_filling.started >= m_batchTime)
         seal();
     return true;
 }

@@ -3,7 +3,10 @@
 // written into temporary files, the player's file system is flushed once for
 // all of them (the player index with them), and only then does each take its
 // name, in the order the copies were added. While one batch is flushed the
-// next one is copied, so at most two batches are outstanding.
+// next one is copied, so at most two batches are outstanding. A batch ends
+// after 2 seconds or 64 MiB (or 128 files), and its copies take their names as
+// soon as its flush is through: what the run has placed is on the player
+// within seconds, not only at the end.
 //
 // What holds at every moment, a cut of the power included: no name stands on
 // data that was not on the disk before the rename, and the player index on
@@ -12,6 +15,7 @@
 #include "platform/fileapi.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -32,12 +36,14 @@ public:
     using Outcome = std::function<void(std::size_t tag, bool placed, DWORD error)>;
 
     static constexpr std::size_t kBatchFiles = 128;
-    static constexpr std::uint64_t kBatchBytes = std::uint64_t(128) << 20;
+    static constexpr std::uint64_t kBatchBytes = std::uint64_t(64) << 20;
+    static constexpr std::chrono::milliseconds kBatchTime{2000};
 
     // copyFolder: where the temporaries are made (a Windows path); cancel:
     // a flag that stops a copy in its middle, or none.
     CopyBatches(TextFile &playerIndex, const std::string &copyFolder, const std::atomic<bool> *cancel, Outcome outcome,
-                std::size_t batchFiles = kBatchFiles, std::uint64_t batchBytes = kBatchBytes);
+                std::size_t batchFiles = kBatchFiles, std::uint64_t batchBytes = kBatchBytes,
+                std::chrono::milliseconds batchTime = kBatchTime);
     // Drops what was not placed (as drop()).
     ~CopyBatches();
     CopyBatches(const CopyBatches &) = delete;
@@ -47,7 +53,12 @@ public:
     // must already hold the target's name (written; it is flushed here).
     // False when the cancel flag stopped the copy: nothing of it is kept, and
     // its outcome is not told.
-    bool add(std::size_t tag, const std::string &source, const std::string &target, std::uint64_t bytes);
+    // sourceIsUtf8: the source is a Windows path in UTF-8 (a name outside
+    // Windows-1252), else in Windows-1252 as every other path.
+    bool add(std::size_t tag, const std::string &source, const std::string &target, std::uint64_t bytes,
+             bool sourceIsUtf8 = false);
+    // The Windows code of the last copy add() made into its temporary, 0 when it went well.
+    DWORD lastError() const { return m_lastError; }
     // Places every copy added so far; each outcome is told before it returns.
     void finish();
     // Removes the temporaries of every copy not placed yet, without telling
@@ -67,6 +78,7 @@ private:
     {
         std::vector<Item> items;
         std::uint64_t bytes = 0;
+        std::chrono::steady_clock::time_point started;
         std::future<int> flushed; // 0, or the errno of a failed flush
     };
 
@@ -79,6 +91,8 @@ private:
     Outcome m_outcome;
     std::size_t m_batchFiles;
     std::uint64_t m_batchBytes;
+    std::chrono::milliseconds m_batchTime;
+    DWORD m_lastError = 0;
     Batch m_filling;  // being copied
     Batch m_flushing; // its flush may be running; placed when the next batch is sealed
 };

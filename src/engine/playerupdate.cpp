@@ -1,11 +1,12 @@
 // Carrying out the plan of a player update, in an order that a run cut off at
 // any step leaves the player with an index of every file the tool placed.
-#include "engine/copybatches.h"
-#include "engine/updateplan.h"
+#include "engine/playerupdate.h"
 
+#include "engine/copybatches.h"
+#include "platform/cp1252.h"
 #include "platform/errorcodes.h"
 #include "platform/errors.h"
-#include "platform/fileapi.h"
+#include "platform/paths.h"
 #include "platform/textfile.h"
 #include "texts.h"
 
@@ -15,48 +16,45 @@ namespace engine {
 
 namespace {
 
-class ReportBuilder
+// The title as the user knows it: the source's file name, in UTF-8.
+std::string titleOf(const PlaylistEntry &entry)
 {
-public:
-    // The lines go by the entry they are about: a copy's outcome is known only
-    // when its batch is placed, after later entries had their say.
-    void add(std::size_t entry, const std::string &line) { m_lines.emplace_back(entry, line); }
-    SyncReport &report() { return m_report; }
-    SyncReport take(int entryCount)
-    {
-        std::stable_sort(m_lines.begin(), m_lines.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
-        for (auto &[entry, line] : m_lines) {
-            ++m_report.notCopiedCount;
-            if (m_report.notCopied.size() < 10)
-                m_report.notCopied.push_back(line);
-            m_report.allNotCopied.push_back(std::move(line));
-        }
-        m_lines.clear();
-        m_report.entryCount = entryCount;
-        return std::move(m_report);
+    if (!entry.exactPath.empty())
+        return ExtractName(entry.exactPath);
+    return cp1252ToUtf8(ExtractName(entry.path));
+}
+
+// Where the run looked for a source, as the system spells the path.
+std::string sourceLookedAt(const PlaylistEntry &entry)
+{
+    const std::optional<std::string> native = toNativePath(entry.path); // MERGE: exactPath
+    return native ? *native : cp1252ToUtf8(entry.path);
+}
+
+NotCopiedTitle notPossible(const PlannedEntry &planned, const PlaylistEntry &entry)
+{
+    switch (planned.reason) {
+    case NotPossibleReason::NoLocation:
+        return {cp1252ToUtf8(texts::format(texts::TitleOfTrackId, entry.trackId)), NotCopiedReason::NoLocation, {}};
+    case NotPossibleReason::NotAFileName:
+        return {entry.exactPath.empty() ? cp1252ToUtf8(entry.path) : entry.exactPath, NotCopiedReason::NotAFileName,
+                {}};
+    default:
+        return {titleOf(entry), NotCopiedReason::SourceMissing, sourceLookedAt(entry)};
     }
+}
 
-private:
-    SyncReport m_report;
-    std::vector<std::pair<std::size_t, std::string>> m_lines;
-};
-
-// The warning's line for a title whose copy failed, with the reason as far as
-// it is known.
-std::string failedCopyLine(const std::string &name, const PlaylistEntry &entry, DWORD error)
+NotCopiedTitle failedCopy(const PlaylistEntry &entry, DWORD error)
 {
-    if (entry.outsideCp1252)
-        return name + texts::ReasonOutsideCp1252;
-    if (!fileSize(entry.path))
-        return name + texts::ReasonSourceMissing;
     switch (static_cast<int>(error)) {
     case wincode::DiskFull:
-        return name + texts::ReasonNoRoom;
+        return {titleOf(entry), NotCopiedReason::NoRoom, {}};
     case wincode::AccessDenied:
-        return name + texts::ReasonAccessDenied;
+        return {titleOf(entry), NotCopiedReason::AccessDenied, {}};
     default:
-        return name;
+        if (!sourceSize(entry))
+            return {titleOf(entry), NotCopiedReason::SourceMissing, sourceLookedAt(entry)};
+        return {titleOf(entry), NotCopiedReason::CopyFailed, cp1252ToUtf8(ioErrorMessage(static_cast<int>(error)))};
     }
 }
 
@@ -81,20 +79,198 @@ void createFolder(const UpdatePlan &plan)
     }
 }
 
-// Writes the playlist file under a temporary name and renames it into place
-// in one step. Lists the titles on the player in playlist order.
-void writePlaylistFile(const UpdatePlan &plan, const std::vector<bool> &onPlayer)
+bool isCopy(const PlannedEntry &planned)
 {
-    const std::string target = plan.folder + plan.playlistFile;
-    const std::string temporary = plan.copyFolder + (plan.copyFolder.back() == '\\' ? "" : "\\")
+    return planned.action == EntryAction::Copy || planned.action == EntryAction::Replace;
+}
+
+// One run of a plan. Its steps, in order: the questions; the player index
+// opened for the names of the copies; the deletes, when the copies need their
+// room; the copies, each name in the player index before its copy; the
+// playlist file; the deletes otherwise; the new index in place of the old.
+class PlanRun
+{
+public:
+    PlanRun(const UpdatePlan &plan, const std::vector<PlaylistEntry> &entries, const SyncOptions &options)
+        : m_plan(plan), m_entries(entries), m_options(options), m_onPlayer(plan.entries.size(), false)
+    {
+    }
+    SyncReport run();
+
+private:
+    bool askFirst();
+    void openPlayerIndex();
+    void deleteLeavers();
+    void copyAll();
+    bool copyOne(CopyBatches &copies, std::size_t k);
+    void copied(std::size_t k, bool placed, DWORD error);
+    void followTitles();
+    void writePlaylistFile();
+    void writeNewIndex();
+    void notCopied(std::size_t k, NotCopiedTitle title) { m_notCopied.emplace_back(k, std::move(title)); }
+    SyncReport take();
+
+    const UpdatePlan &m_plan;
+    const std::vector<PlaylistEntry> &m_entries;
+    const SyncOptions &m_options;
+    SyncReport m_report;
+    std::vector<bool> m_onPlayer;
+    std::vector<std::pair<std::size_t, NotCopiedTitle>> m_notCopied;
+    std::vector<std::string> m_stillThere; // leavers whose delete failed: still the tool's
+    TextFile m_playerIndex;
+    bool m_full = false; // a copy met a full player: no further copy starts
+    int m_total = 0;
+};
+
+bool PlanRun::askFirst()
+{
+    SyncProgress *progress = m_options.progress;
+    if (!progress)
+        return true;
+    if (m_plan.deletedTitles >= 20 && !progress->confirmDeletes(m_plan.deletedTitles, m_plan.copiesToMake()))
+        return false;
+    if (m_plan.roomShort
+        && !progress->syncWithoutRoom(m_plan.bytesToCopy + m_plan.bytesKept, m_plan.bytesFree + m_plan.bytesFreed))
+        return false;
+    return true;
+}
+
+void PlanRun::openPlayerIndex()
+{
+    if (fileExists(m_plan.playerIndexPath)) {
+        m_playerIndex.openAppend(m_plan.playerIndexPath);
+        // A last line without its line end would swallow the first name written now.
+        if (m_playerIndex.endsWithoutLineEnd())
+            m_playerIndex.write("\r\n");
+    } else {
+        m_playerIndex.create(m_plan.playerIndexPath);
+    }
+}
+
+void PlanRun::deleteLeavers()
+{
+    PlaylistFileGuard guard(m_plan);
+    for (const std::string &line : m_plan.deletes) {
+        if (guard.guards(line))
+            continue;
+        const std::string target = m_plan.folder + line;
+        if (DeleteFileA(target.c_str())) {
+            m_report.deletedCount += isPlaylistFileName(line) ? 0 : 1;
+        } else if (fileExists(target)) {
+            m_stillThere.push_back(line);
+        }
+    }
+}
+
+void PlanRun::copied(std::size_t k, bool placed, DWORD error)
+{
+    if (placed) {
+        m_onPlayer[k] = true;
+        ++m_report.copiedCount;
+        if (m_options.progress)
+            m_options.progress->copying(m_report.copiedCount, m_total);
+        return;
+    }
+    if (static_cast<int>(error) == wincode::DiskFull)
+        m_full = true;
+    notCopied(k, failedCopy(m_entries[k], error));
+}
+
+// False when the run was cancelled.
+bool PlanRun::copyOne(CopyBatches &copies, std::size_t k)
+{
+    const PlannedEntry &planned = m_plan.entries[k];
+    if (cancelled(m_options))
+        return false;
+    const std::string target = m_plan.folder + planned.name;
+    // The file of the tool's under the name leaves first; the index lists the
+    // name, so a cut here loses nothing the playlist holds.
+    if (planned.action == EntryAction::Replace && DeleteFileA(target.c_str()))
+        ++m_report.deletedCount;
+    if (m_full || (m_plan.roomShort && !planned.fits)) {
+        notCopied(k, {titleOf(m_entries[k]), NotCopiedReason::NoRoom, {}});
+        return true;
+    }
+    // The player index is written before the copy: a run cut off during or
+    // after the copy still knows the file is the tool's.
+    m_playerIndex.writeLine(planned.name);
+    const PlaylistEntry &entry = m_entries[k];
+    const bool exact = !entry.exactPath.empty();
+    if (!copies.add(k, exact ? entry.exactPath : entry.path, target, planned.bytes, exact))
+        return false;
+    if (static_cast<int>(copies.lastError()) == wincode::DiskFull)
+        m_full = true;
+    return true;
+}
+
+void PlanRun::copyAll()
+{
+    m_total = m_plan.copiesToMake();
+    if (m_options.progress)
+        m_options.progress->copying(0, m_total);
+    // The copies are made durable in batches and take their names in
+    // playlist order, each after its index line reached the disk.
+    CopyBatches copies(m_playerIndex, m_plan.copyFolder, m_options.cancel,
+                       [this](std::size_t k, bool placed, DWORD error) { copied(k, placed, error); });
+    for (std::size_t k = 0; k < m_plan.entries.size(); ++k) {
+        const PlannedEntry &planned = m_plan.entries[k];
+        if (isCopy(planned)) {
+            if (!copyOne(copies, k)) {
+                m_report.cancelled = true;
+                break;
+            }
+        } else if (planned.action == EntryAction::AlreadyThere) {
+            m_onPlayer[k] = true;
+            ++m_report.alreadyThereCount;
+        } else if (planned.action == EntryAction::NotPossible && planned.title == k) {
+            notCopied(k, notPossible(planned, m_entries[k]));
+        }
+    }
+    // A cancel stops after the file in hand: the copies made before it still
+    // take their names (the one in flight was dropped with its temporary), so
+    // no finished work is thrown away.
+    copies.finish();
+}
+
+// The later entries of a title are on the player when it is, and are
+// reported with it when it is not.
+void PlanRun::followTitles()
+{
+    constexpr std::size_t kNone = ~std::size_t(0);
+    std::vector<std::size_t> reported(m_plan.entries.size(), kNone);
+    for (std::size_t i = 0; i < m_notCopied.size(); ++i)
+        reported[m_notCopied[i].first] = i;
+    for (std::size_t k = 0; k < m_plan.entries.size(); ++k) {
+        const std::size_t first = m_plan.entries[k].title;
+        if (first == k)
+            continue;
+        m_onPlayer[k] = m_onPlayer[first];
+        if (!m_onPlayer[k] && reported[first] != kNone) {
+            NotCopiedTitle title = m_notCopied[reported[first]].second;
+            m_notCopied.emplace_back(k, std::move(title));
+        }
+    }
+}
+
+// The playlist file under a temporary name, then in place in one step. It
+// lists the titles on the player in playlist order. Its name goes into the
+// player index first, as a copy's does.
+void PlanRun::writePlaylistFile()
+{
+    if (m_plan.playlistFile.empty())
+        return;
+    m_playerIndex.writeLine(m_plan.playlistFile);
+    m_playerIndex.flushToDisk();
+    const std::string target = m_plan.folder + m_plan.playlistFile;
+    const std::string temporary = m_plan.copyFolder + (m_plan.copyFolder.back() == '\\' ? "" : "\\")
                                   + ".melodrop-copy-playlist.tmp";
     try {
         TextFile file;
         file.create(temporary);
         file.writeLine(texts::PlaylistFileHeader);
-        for (std::size_t k = 0; k < plan.entries.size(); ++k) {
-            if (onPlayer[k])
-                file.writeLine(plan.entries[k].name);
+        for (std::size_t k = 0; k < m_plan.entries.size(); ++k) {
+            if (m_onPlayer[k])
+                file.writeLine(m_plan.entries[k].name);
         }
         file.close();
     } catch (const EMelodropError &) {
@@ -107,197 +283,91 @@ void writePlaylistFile(const UpdatePlan &plan, const std::vector<bool> &onPlayer
     MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
+// The new index lists the tool's files on the player: the titles there, the
+// leavers that would not go, and the playlist file. It takes the player
+// index's place in one step, on the disk before it takes the name.
+void PlanRun::writeNewIndex()
+{
+    {
+        TextFile newIndex;
+        newIndex.create(m_plan.newIndexPath);
+        for (std::size_t k = 0; k < m_plan.entries.size(); ++k) {
+            if (m_onPlayer[k] && !m_plan.entries[k].usersFile)
+                newIndex.writeLine(m_plan.entries[k].name);
+        }
+        for (const std::string &line : m_stillThere)
+            newIndex.writeLine(line);
+        if (!m_plan.playlistFile.empty() && fileExists(m_plan.folder + m_plan.playlistFile))
+            newIndex.writeLine(m_plan.playlistFile);
+        newIndex.close();
+    }
+    MoveFileExA(m_plan.newIndexPath.c_str(), m_plan.playerIndexPath.c_str(),
+                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+SyncReport PlanRun::take()
+{
+    std::stable_sort(m_notCopied.begin(), m_notCopied.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (auto &[k, title] : m_notCopied)
+        m_report.notCopied.push_back(std::move(title));
+    m_report.notCopiedCount = static_cast<int>(m_report.notCopied.size());
+    m_report.entryCount = static_cast<int>(m_entries.size());
+    return std::move(m_report);
+}
+
+SyncReport PlanRun::run()
+{
+    m_report.plannedCopies = m_plan.copiesToMake();
+    if (!askFirst()) {
+        m_report.cancelled = true;
+        return take();
+    }
+    // Nothing to copy, delete or write, and the index already as it would be
+    // written: the run only reports, and changes nothing on the player.
+    const bool writesIndexes = !m_plan.indexUnchanged || m_plan.copyCount() > 0 || !m_plan.deletes.empty()
+                               || !m_plan.playlistFile.empty();
+    if (writesIndexes)
+        openPlayerIndex();
+    // Files that leave go first when the copies need their room; the player
+    // index still lists them, so a cut here loses nothing.
+    if (m_plan.deletesFirst)
+        deleteLeavers();
+    if (m_plan.copyCount() > 0 || !m_plan.playlistFile.empty())
+        createFolder(m_plan);
+    // Copies cut off by an earlier run leave temporary files behind.
+    removeCopyTemporaries(m_plan.copyFolder, m_plan.copyTemporaries);
+    copyAll();
+    followTitles();
+    writePlaylistFile();
+    if (m_report.cancelled) {
+        // As a cut: the player index lists every file this run placed, and
+        // the next run completes.
+        m_playerIndex.close();
+        return take();
+    }
+    if (writesIndexes)
+        m_playerIndex.close();
+    // The player index must still be there: a player taken away during the
+    // copies stops the run here, before anything is deleted.
+    {
+        TextFile playerIndex;
+        playerIndex.openRead(m_plan.playerIndexPath);
+        playerIndex.close();
+    }
+    if (!m_plan.deletesFirst)
+        deleteLeavers();
+    if (writesIndexes)
+        writeNewIndex();
+    return take();
+}
+
 } // namespace
 
 SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry> &entries,
                         const SyncOptions &options)
 {
-    ReportBuilder report;
-    SyncReport &counts = report.report();
-    const int plannedCopies = plan.copyCount();
-    counts.plannedCopies = plannedCopies;
-
-    // Room: the copies against what the player has free and what the deletes
-    // free. When they fit only after the deletes, the deletes go first; when
-    // they do not fit at all, the user is asked before anything changes.
-    bool deletesFirst = false;
-    std::uint64_t bytesFree = 0;
-    if (plan.bytesToCopy > 0
-        && GetDiskFreeSpaceExA((plan.playerDrive + "\\").c_str(), &bytesFree) && plan.bytesToCopy > bytesFree) {
-        deletesFirst = true;
-        const std::uint64_t afterDeletes = bytesFree + plan.bytesFreed;
-        if (plan.bytesToCopy > afterDeletes && options.progress
-            && !options.progress->syncWithoutRoom(plan.bytesToCopy, afterDeletes)) {
-            counts.cancelled = true;
-            return report.take(static_cast<int>(entries.size()));
-        }
-    }
-
-    auto deleteLeavers = [&] {
-        PlaylistFileGuard guard(plan);
-        for (const std::string &line : plan.deletes) {
-            if (guard.guards(line))
-                continue;
-            if (DeleteFileA((plan.folder + line).c_str()))
-                ++counts.deletedCount;
-        }
-    };
-
-    // Nothing to copy, delete or write, and the index already as it would be
-    // written: the run only reports, and changes nothing on the player.
-    const bool writesIndexes =
-        !plan.indexUnchanged || plannedCopies > 0 || !plan.deletes.empty() || !plan.playlistFile.empty();
-
-    std::vector<bool> onPlayer(plan.entries.size(), false);
-    {
-        // Declared in this order so that on an error the player index is closed
-        // first, as on the ordinary way.
-        TextFile newIndex;
-        TextFile playerIndex;
-        if (writesIndexes) {
-            newIndex.create(plan.newIndexPath);
-            if (fileExists(plan.playerIndexPath)) {
-                playerIndex.openAppend(plan.playerIndexPath);
-                // A last line without its line end would swallow the first name written now.
-                if (playerIndex.endsWithoutLineEnd())
-                    playerIndex.write("\r\n");
-            } else {
-                playerIndex.create(plan.playerIndexPath);
-            }
-        }
-
-        // Files that leave go first when the copies need their room; the
-        // player index still lists them, so a cut here loses nothing.
-        if (deletesFirst)
-            deleteLeavers();
-        if (plannedCopies > 0 || !plan.playlistFile.empty())
-            createFolder(plan);
-
-        // Copies cut off by an earlier run leave temporary files behind.
-        removeCopyTemporaries(plan.copyFolder, plan.copyTemporaries);
-
-        // The source of the file under each name as the run goes: the entry
-        // whose copy this run made, or for a file that was there before, the
-        // first entry that found it. A name whose planned copy failed has no
-        // file: the next entry of that name tries its own copy, as the plan
-        // would have had it had that copy not been planned.
-        struct NameState
-        {
-            const std::string *source = nullptr;
-            bool copyFailed = false;
-            bool copyPending = false; // its copy waits in a batch
-        };
-        std::vector<NameState> names(plan.nameCount);
-
-        // The copies are made durable in batches and take their names in
-        // playlist order, each after its index line reached the disk.
-        CopyBatches copies(playerIndex, plan.copyFolder, options.cancel,
-                           [&](std::size_t k, bool placed, DWORD error) {
-                               NameState &state = names[plan.entries[k].nameSlot];
-                               state.copyPending = false;
-                               if (placed) {
-                                   state.source = &entries[k].path;
-                                   state.copyFailed = false;
-                                   onPlayer[k] = true;
-                                   ++counts.copiedCount;
-                               } else {
-                                   state.copyFailed = true;
-                                   report.add(k, failedCopyLine(plan.entries[k].name, entries[k], error));
-                               }
-                           });
-
-        int copiesDone = 0;
-        int copiesTotal = plannedCopies;
-        if (options.progress)
-            options.progress->copying(0, copiesTotal);
-        for (std::size_t k = 0; k < plan.entries.size() && !counts.cancelled; ++k) {
-            const PlannedEntry &planned = plan.entries[k];
-            const PlaylistEntry &entry = entries[k];
-            if (planned.name.empty()) {
-                report.add(k, planned.reason == NotPossibleReason::NoLocation
-                                  ? texts::format(texts::EntryWithoutLocation, entry.trackId)
-                                  : entry.path);
-                continue;
-            }
-            if (!planned.usersFile && writesIndexes)
-                newIndex.writeLine(planned.name);
-            NameState &state = names[planned.nameSlot];
-            // This entry goes by the outcome of the copy under its name.
-            if (state.copyPending)
-                copies.finish();
-            const bool copyNow = planned.action == EntryAction::Copy
-                                 || (state.copyFailed && planned.reason != NotPossibleReason::SourceMissing);
-            if (copyNow) {
-                if (cancelled(options)) {
-                    counts.cancelled = true;
-                    break;
-                }
-                if (planned.action != EntryAction::Copy && options.progress)
-                    options.progress->copying(copiesDone, ++copiesTotal);
-                // The player index is written before the copy: a run cut off
-                // during or after the copy still knows the file is the tool's.
-                playerIndex.writeLine(planned.name);
-                state.copyPending = true;
-                if (!copies.add(k, entry.path, plan.folder + planned.name, planned.bytes)) {
-                    counts.cancelled = true;
-                    break;
-                }
-                if (options.progress)
-                    options.progress->copying(++copiesDone, copiesTotal);
-            } else if (planned.reason == NotPossibleReason::SourceMissing) {
-                report.add(k, planned.name
-                           + (entry.outsideCp1252 ? texts::ReasonOutsideCp1252 : texts::ReasonSourceMissing));
-            } else if (!state.source) {
-                state.source = &entry.path; // a file that was there before; this entry is the first to find it
-                onPlayer[k] = true;
-                ++counts.alreadyThereCount;
-            } else if (*state.source != entry.path) {
-                report.add(k, texts::format(texts::SameFileNameAsOther, planned.name));
-            } else {
-                onPlayer[k] = true; // the same title once more
-            }
-        }
-
-        // A cancel stops after the file in hand: the copies made before it
-        // still take their names (the one in flight was dropped with its
-        // temporary), so no finished work is thrown away.
-        copies.finish();
-        if (counts.cancelled) {
-            // As a cut: the player index lists every file this run placed, and
-            // the next run completes. The new index is of no use.
-            playerIndex.close();
-            newIndex.close();
-            DeleteFileA(plan.newIndexPath.c_str());
-            return report.take(static_cast<int>(entries.size()));
-        }
-
-        if (!plan.playlistFile.empty()) {
-            newIndex.writeLine(plan.playlistFile);
-            playerIndex.writeLine(plan.playlistFile);
-            playerIndex.flushToDisk();
-            writePlaylistFile(plan, onPlayer);
-        }
-        playerIndex.close();
-        newIndex.close();
-    }
-
-    // The player index must still be there: a player taken away during the
-    // copies stops the run here, before anything is deleted.
-    {
-        TextFile playerIndex;
-        playerIndex.openRead(plan.playerIndexPath);
-        playerIndex.close();
-    }
-
-    if (!deletesFirst)
-        deleteLeavers();
-
-    // One step, so that a run cut off at any point leaves a player index; the
-    // new index is on the disk before it takes the name, and the name after.
-    if (writesIndexes)
-        MoveFileExA(plan.newIndexPath.c_str(), plan.playerIndexPath.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    return report.take(static_cast<int>(entries.size()));
+    return PlanRun(plan, entries, options).run();
 }
 
 } // namespace engine

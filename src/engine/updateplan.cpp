@@ -1,11 +1,9 @@
 #include "engine/updateplan.h"
 
-#include "platform/cp1252.h"
 #include "platform/nameindex.h"
 #include "platform/textfile.h"
-#include "platform/xmltext.h"
-#include "texts.h"
 
+#include <string_view>
 #include <unordered_map>
 
 namespace engine {
@@ -14,50 +12,335 @@ namespace {
 
 constexpr char kPlayerIndexSuffix[] = "\\.index.dat";
 constexpr char kNewIndexSuffix[] = "\\.index.tmp";
+// A title whose name is taken by no file and no other title is found among
+// this many of its names at the latest (each one more "(n)").
+constexpr std::size_t kMostNames = 100000;
 
-// Whether the old index lists a file under another spelling of its name: on a
-// file system that ignores letter case, "intro.mp3" in the index names the
-// file that the playlist now calls "Intro.mp3". Only the lines that leave can
-// be such spellings (the others are names of the playlist themselves); the
-// files are looked at only when asked.
-class OtherSpellings
+// The old player index as the plan sees it: the plain names it lists, which
+// are the tool's files, and which of them a title or the playlist file keeps.
+class OldIndex
 {
 public:
-    explicit OtherSpellings(const UpdatePlan &plan) : m_plan(plan), m_spellings(plan) {}
-    bool list(const std::string &name);
+    explicit OldIndex(const UpdatePlan &plan) : m_plan(plan), m_spellings(plan) {}
+    void read(const std::string &path);
+
+    const std::vector<std::string> &lines() const { return m_lines; }
+    std::uint64_t fileBytes() const { return m_fileBytes; }
+    bool exists() const { return m_exists; }
+
+    // The line of the index that lists the file at `name`: the name itself,
+    // or on a file system that ignores letter case another spelling of it
+    // that names the same file. kNone: the file is not the tool's.
+    std::uint32_t lineOf(const std::string &name);
+    void keep(std::uint32_t line) { m_kept[line] = true; }
+    bool kept(std::uint32_t line) const { return m_kept[line]; }
+    std::size_t plainCount() const { return m_plain.size(); }
+    const std::string &plain(std::uint32_t line) const { return *m_plainNames[line]; }
 
 private:
     const UpdatePlan &m_plan;
-    std::optional<std::unordered_multimap<std::string, const std::string *>> m_folded;
+    std::vector<std::string> m_lines;      // every line, as read
+    std::vector<const std::string *> m_plainNames; // the plain names, each once, in index order
+    NameIndex m_plain;                             // numbers them as m_plainNames does
+    std::vector<bool> m_kept;
+    std::optional<std::unordered_multimap<std::string, std::uint32_t>> m_folded;
     FolderSpellings m_spellings;
+    std::uint64_t m_fileBytes = 0;
+    bool m_exists = false;
 };
 
-bool OtherSpellings::list(const std::string &name)
+void OldIndex::read(const std::string &path)
 {
-    if (m_plan.deletes.empty())
-        return false;
+    if (!fileExists(path))
+        return;
+    m_exists = true;
+    TextFile file;
+    file.openRead(path);
+    m_fileBytes = file.fileBytes();
+    while (!file.eof())
+        m_lines.emplace_back(file.readLine());
+    file.close();
+    // The index is a file on the player anyone can edit: only a plain name
+    // inside the music folder counts. The names are numbered where they stand
+    // in m_lines, which stands still from here on.
+    NameIndex seen(m_lines.size());
+    for (const std::string &line : m_lines) {
+        if (isPlainFileName(line) && seen.add(line).second)
+            m_plainNames.push_back(&line);
+    }
+    m_plain = std::move(seen);
+    m_kept.assign(m_plainNames.size(), false);
+}
+
+std::uint32_t OldIndex::lineOf(const std::string &name)
+{
+    if (const std::uint32_t line = m_plain.find(name); line != NameIndex::kNone)
+        return line;
+    if (m_plainNames.empty())
+        return NameIndex::kNone;
     if (!m_folded) {
         m_folded.emplace();
-        for (const std::string &line : m_plan.deletes)
-            m_folded->emplace(foldCase(line), &line);
+        for (std::uint32_t k = 0; k < m_plainNames.size(); ++k)
+            m_folded->emplace(foldCase(*m_plainNames[k]), k);
     }
     const auto [first, last] = m_folded->equal_range(foldCase(name));
     if (first == last)
-        return false;
+        return NameIndex::kNone;
     const auto id = fileIdentity(m_plan.folder + name);
     for (auto it = first; it != last; ++it) {
-        const std::string &line = *it->second;
+        const std::string &line = *m_plainNames[it->second];
         const auto lineId = fileIdentity(m_plan.folder + line);
         if (!lineId)
             continue;
         if (id && *lineId == *id)
-            return true;
+            return it->second;
         // FAT through FUSE gives each spelling a number of its own: two
         // files stand there only when the folder spells both names.
         if (!m_spellings.spells(name) || !m_spellings.spells(line))
-            return true;
+            return it->second;
     }
-    return false;
+    return NameIndex::kNone;
+}
+
+// What stands under a name in the music folder before the run.
+struct NameOnPlayer
+{
+    bool file = false;                   // a file is there
+    std::uint32_t line = NameIndex::kNone; // the old index's line that makes it the tool's
+    std::uint64_t bytes = 0;
+};
+
+class Planner
+{
+public:
+    Planner(UpdatePlan &plan, const std::vector<PlaylistEntry> &entries)
+        : m_plan(plan), m_entries(entries), m_old(plan), m_folder(plan.copyFolder)
+    {
+    }
+    void run(const std::string &playlistFile);
+
+private:
+    void sortOutEntries();
+    void keepNamesOnPlayer();
+    void nameTheRest();
+    void choosePlaylistFile(const std::string &playlistFile);
+    void chooseDeletes();
+    void checkIndexUnchanged();
+
+    NameOnPlayer look(const std::string &name);
+    bool taken(const std::string &name) const { return m_taken.count(foldCase(name)) != 0; }
+    void take(PlannedEntry &planned, std::string name) {
+        m_taken.insert(foldCase(name));
+        planned.name = std::move(name);
+    }
+
+    UpdatePlan &m_plan;
+    const std::vector<PlaylistEntry> &m_entries;
+    OldIndex m_old;
+    FolderFiles m_folder;
+    std::vector<std::size_t> m_titles;        // the first entry of each title, in order
+    std::unordered_set<std::string> m_taken;  // folded names given to titles
+    std::vector<bool> m_named;                // by entry: its title has its name
+};
+
+NameOnPlayer Planner::look(const std::string &name)
+{
+    NameOnPlayer there;
+    there.file = m_folder.fileExists(name);
+    if (!there.file)
+        return there;
+    there.bytes = fileSize(m_plan.folder + name).value_or(0);
+    there.line = m_old.lineOf(name);
+    return there;
+}
+
+void Planner::run(const std::string &playlistFile)
+{
+    m_plan.copyTemporaries = m_folder.copyTemporaries();
+    m_old.read(m_plan.playerIndexPath);
+    // With no sub-directory the titles share the root with the tool's own files.
+    if (m_plan.copyFolder.size() == m_plan.playerDrive.size() + 1) {
+        for (const char *own : {".index.dat", ".index.tmp", "melodrop.ini"})
+            m_taken.insert(own);
+    }
+    sortOutEntries();
+    keepNamesOnPlayer();
+    nameTheRest();
+    choosePlaylistFile(playlistFile);
+    chooseDeletes();
+    planRoom(m_plan);
+    checkIndexUnchanged();
+}
+
+// Each entry's name and title; the sources that are not there.
+void Planner::sortOutEntries()
+{
+    std::unordered_map<std::string_view, std::size_t> titleOf;
+    m_plan.entries.resize(m_entries.size());
+    m_named.assign(m_entries.size(), false);
+    for (std::size_t k = 0; k < m_entries.size(); ++k) {
+        const PlaylistEntry &entry = m_entries[k];
+        PlannedEntry &planned = m_plan.entries[k];
+        planned.title = k;
+        if (entry.path.empty()) {
+            planned.reason = NotPossibleReason::NoLocation;
+            continue;
+        }
+        const std::string_view source = entry.exactPath.empty() ? entry.path : entry.exactPath;
+        if (const auto [it, isNew] = titleOf.emplace(source, k); !isNew) {
+            planned.title = it->second; // follows its title (nameTheRest)
+            continue;
+        }
+        planned.name = playerFileName(ExtractName(entry.path));
+        if (planned.name.empty()) {
+            planned.reason = NotPossibleReason::NotAFileName;
+            continue;
+        }
+        if (const auto size = sourceSize(entry)) {
+            planned.bytes = *size;
+            planned.action = EntryAction::Copy;
+        } else {
+            planned.reason = NotPossibleReason::SourceMissing;
+        }
+        m_titles.push_back(k);
+    }
+}
+
+// A title keeps the name under which its file stands: a file of the same size
+// as its source among its names. A title whose source is missing keeps a file
+// of the tool's under its own name: its music stays while the PC lacks it.
+void Planner::keepNamesOnPlayer()
+{
+    for (const std::size_t k : m_titles) {
+        PlannedEntry &planned = m_plan.entries[k];
+        const NameCandidates names(planned.name, m_entries[k].path);
+        const bool sourceThere = planned.action == EntryAction::Copy;
+        for (std::size_t number = 0; number < kMostNames; ++number) {
+            const std::string name = names[number];
+            if (taken(name))
+                continue;
+            const NameOnPlayer there = look(name);
+            if (!there.file) {
+                if (number >= 1)
+                    break; // the names after the first free numbered one were never given
+                continue;
+            }
+            const bool ours = there.line != NameIndex::kNone && !m_old.kept(there.line);
+            const bool same = sourceThere ? there.bytes == planned.bytes : number == 0 && ours;
+            if (!same || (there.line != NameIndex::kNone && m_old.kept(there.line)))
+                continue;
+            if (ours)
+                m_old.keep(there.line);
+            planned.usersFile = !ours;
+            planned.action = EntryAction::AlreadyThere;
+            planned.reason = NotPossibleReason::None;
+            take(planned, name);
+            m_named[k] = true;
+            break;
+        }
+        if (!sourceThere && !m_named[k])
+            m_named[k] = true; // nothing to copy; reported by its own name
+    }
+}
+
+// The other titles take the first of their names that no title took and
+// under which no file of the user's stands; a file of the tool's there that
+// no title kept leaves for it.
+void Planner::nameTheRest()
+{
+    for (const std::size_t k : m_titles) {
+        if (m_named[k])
+            continue;
+        PlannedEntry &planned = m_plan.entries[k];
+        const NameCandidates names(planned.name, m_entries[k].path);
+        for (std::size_t number = 0; number < kMostNames; ++number) {
+            std::string name = names[number];
+            if (taken(name) || isCopyTemporaryName(name))
+                continue;
+            const NameOnPlayer there = look(name);
+            if (there.file && (there.line == NameIndex::kNone || m_old.kept(there.line)))
+                continue;
+            if (there.file) {
+                m_old.keep(there.line);
+                planned.action = EntryAction::Replace;
+                planned.replacedBytes = there.bytes;
+                ++m_plan.deletedTitles;
+            }
+            take(planned, std::move(name));
+            break;
+        }
+    }
+    // The later entries of a title follow it.
+    for (std::size_t k = 0; k < m_plan.entries.size(); ++k) {
+        PlannedEntry &planned = m_plan.entries[k];
+        if (planned.title != k) {
+            const PlannedEntry &first = m_plan.entries[planned.title];
+            planned.name = first.name;
+            planned.usersFile = first.usersFile;
+            planned.reason = first.reason;
+            planned.action = first.action == EntryAction::NotPossible ? EntryAction::NotPossible : EntryAction::Repeat;
+        }
+    }
+}
+
+void Planner::choosePlaylistFile(const std::string &playlistFile)
+{
+    if (playlistFile.empty() || !isPlainFileName(playlistFile) || taken(playlistFile))
+        return;
+    const NameOnPlayer there = look(playlistFile);
+    // The playlist file replaces only a list of the tool's own.
+    if (there.file && (there.line == NameIndex::kNone || m_old.kept(there.line)))
+        return;
+    if (there.file)
+        m_old.keep(there.line);
+    m_plan.playlistFile = playlistFile;
+}
+
+void Planner::chooseDeletes()
+{
+    for (const PlannedEntry &planned : m_plan.entries) {
+        if (planned.action == EntryAction::Replace)
+            m_plan.bytesFreed += planned.replacedBytes;
+    }
+    for (std::uint32_t line = 0; line < m_old.plainCount(); ++line) {
+        if (!m_old.kept(line))
+            m_plan.deletes.push_back(m_old.plain(line));
+    }
+    if (m_plan.deletes.empty())
+        return;
+    PlaylistFileGuard guard(m_plan);
+    for (const std::string &line : m_plan.deletes) {
+        if (guard.guards(line))
+            continue;
+        if (const auto size = fileSize(m_plan.folder + line, false)) {
+            m_plan.bytesFreed += *size;
+            if (!isPlaylistFileName(line))
+                ++m_plan.deletedTitles;
+        }
+    }
+}
+
+// The index a run that copies nothing would write: a run with nothing to do
+// leaves the old one alone when it is that, byte for byte.
+void Planner::checkIndexUnchanged()
+{
+    // A playlist file is written anew by every run that has one.
+    if (!m_old.exists() || !m_plan.deletes.empty() || m_plan.copyCount() > 0 || !m_plan.playlistFile.empty())
+        return;
+    std::size_t line = 0;
+    std::uint64_t bytes = 0;
+    const std::vector<std::string> &old = m_old.lines();
+    auto matches = [&](const std::string &name) {
+        bytes += name.size() + 2;
+        return line < old.size() && old[line++] == name;
+    };
+    for (const PlannedEntry &planned : m_plan.entries) {
+        const bool listed = (planned.action == EntryAction::AlreadyThere || planned.action == EntryAction::Repeat)
+                            && !planned.usersFile;
+        if (listed && !matches(planned.name))
+            return;
+    }
+    m_plan.indexUnchanged = line == old.size() && bytes == m_old.fileBytes();
 }
 
 } // namespace
@@ -66,31 +349,18 @@ int UpdatePlan::copyCount() const
 {
     int count = 0;
     for (const PlannedEntry &entry : entries)
-        count += entry.action == EntryAction::Copy ? 1 : 0;
+        count += entry.action == EntryAction::Copy || entry.action == EntryAction::Replace ? 1 : 0;
     return count;
 }
 
-bool isPlainFileName(std::string_view name)
+int UpdatePlan::copiesToMake() const
 {
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    static constexpr std::string_view kNotInAName("\\/:\r\n\0", 6);
-    return name.find_first_of(kNotInAName) == std::string_view::npos;
-}
-
-std::string foldCase(std::string_view name)
-{
-    std::string folded(name);
-    for (char &ch : folded) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-            ch = static_cast<char>(c + 0x20);
-        else if (c == 0x8A || c == 0x8C || c == 0x8E)
-            ch = static_cast<char>(c + 0x10);
-        else if (c == 0x9F)
-            ch = static_cast<char>(0xFF);
+    int count = 0;
+    for (const PlannedEntry &entry : entries) {
+        const bool copy = entry.action == EntryAction::Copy || entry.action == EntryAction::Replace;
+        count += copy && (!roomShort || entry.fits) ? 1 : 0;
     }
-    return folded;
+    return count;
 }
 
 std::size_t FileIdentityHash::operator()(const FileIdentity &id) const noexcept
@@ -144,17 +414,9 @@ bool FolderSpellings::spells(const std::string &name)
     return m_names->count(name) != 0;
 }
 
-std::string playlistFileNameFor(const std::string &playlistName)
+std::optional<std::uint64_t> sourceSize(const PlaylistEntry &entry)
 {
-    // A name that is not UTF-8 stands as its bytes, as the chooser shows it.
-    const std::optional<std::string> decoded = decodeXmlText(playlistName);
-    std::string name = decoded ? utf8ToCp1252(*decoded) : playlistName;
-    for (char &ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || std::string_view("\\/:*?\"<>|").find(ch) != std::string_view::npos)
-            ch = '_';
-    }
-    return name + texts::PlaylistFileSuffix;
+    return fileSize(entry.path);
 }
 
 UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::string &playerDrive,
@@ -169,151 +431,7 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
     plan.copyFolder = plan.folder.substr(0, plan.folder.rfind('\\'));
     if (plan.copyFolder == playerDrive)
         plan.copyFolder += '\\';
-
-    plan.entries.reserve(entries.size());
-    for (const PlaylistEntry &entry : entries) {
-        PlannedEntry planned;
-        std::string name = entry.path.empty() ? std::string() : ExtractName(entry.path);
-        if (!isPlainFileName(name))
-            planned.reason = entry.path.empty() ? NotPossibleReason::NoLocation : NotPossibleReason::NotAFileName;
-        else
-            planned.name = std::move(name);
-        plan.entries.push_back(std::move(planned));
-    }
-
-    // Each name of the playlist (a view of the name in its entry, which stands
-    // still from here on), with the source of the file that will stand under
-    // it after the copies: the entry whose copy this run makes, or for a file
-    // that is there already, the first entry that finds it; none while no file
-    // is or will be there.
-    struct NameFile
-    {
-        const std::string *source = nullptr;
-        bool looked = false;    // the folder was looked at for the name
-        bool listed = false;    // the old index lists the name
-        bool usersFile = false; // the file there before the run is the user's
-    };
-    // The names by number, in the order of their first entries.
-    NameIndex names(entries.size());
-    for (PlannedEntry &planned : plan.entries) {
-        if (!planned.name.empty())
-            planned.nameSlot = names.add(planned.name).first;
-    }
-    plan.nameCount = names.size();
-    std::vector<NameFile> files(plan.nameCount);
-    const bool wantsPlaylistFile = !playlistFile.empty() && isPlainFileName(playlistFile)
-                                   && names.find(playlistFile) == NameIndex::kNone; // a title's file keeps its name
-
-    // The old index: the names it lists are the tool's. Every plain name in it
-    // that the playlist no longer holds leaves. The index is a file on the
-    // player anyone can edit: only a plain name inside the sub-directory may
-    // lead to a delete.
-    bool playlistFileListed = false;
-    if (fileExists(plan.playerIndexPath)) {
-        // Whether the old index is line for line the names of the playlist,
-        // each line ended by CR LF (its size tells: no line end is longer).
-        const std::uint64_t indexBytes = fileSize(plan.playerIndexPath).value_or(0);
-        std::uint64_t namedBytes = 0;
-        std::size_t named = 0;
-        bool sameNames = !wantsPlaylistFile;
-        TextFile oldIndex;
-        oldIndex.openRead(plan.playerIndexPath);
-        std::unordered_set<std::string> seen;
-        while (!oldIndex.eof()) {
-            const std::string_view line = oldIndex.readLine();
-            if (sameNames) {
-                while (named < plan.entries.size() && plan.entries[named].name.empty())
-                    ++named;
-                sameNames = named < plan.entries.size() && plan.entries[named].name == line;
-                namedBytes += line.size() + 2;
-                ++named;
-                if (sameNames) {
-                    // The line is the name of that entry: no look-up needed.
-                    files[plan.entries[named - 1].nameSlot].listed = true;
-                    continue;
-                }
-            }
-            if (!isPlainFileName(line))
-                continue;
-            if (const std::uint32_t title = names.find(line); title != NameIndex::kNone) {
-                files[title].listed = true;
-            } else if (wantsPlaylistFile && line == playlistFile) {
-                playlistFileListed = true;
-            } else {
-                std::string name(line);
-                if (seen.insert(name).second)
-                    plan.deletes.push_back(std::move(name));
-            }
-        }
-        oldIndex.close();
-        while (named < plan.entries.size() && plan.entries[named].name.empty())
-            ++named;
-        plan.indexUnchanged = sameNames && named == plan.entries.size() && namedBytes == indexBytes;
-    }
-    OtherSpellings otherSpellings(plan);
-    // One listing of the folder instead of a look-up of each title's path.
-    const FolderFiles folderFiles(plan.copyFolder);
-    plan.copyTemporaries = folderFiles.copyTemporaries();
-
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        PlannedEntry &planned = plan.entries[k];
-        if (planned.name.empty())
-            continue;
-        const std::string &source = entries[k].path;
-        NameFile &file = files[planned.nameSlot];
-        // The first entry of a name looks at the folder; a later one goes by
-        // what the entries before it leave there.
-        bool fileThere;
-        if (!file.looked) {
-            file.looked = true;
-            fileThere = folderFiles.fileExists(planned.name);
-            file.usersFile = fileThere && !file.listed && !otherSpellings.list(planned.name);
-        } else {
-            fileThere = file.source != nullptr;
-        }
-        if (!fileThere) {
-            if (const auto size = fileSize(source)) {
-                planned.action = EntryAction::Copy;
-                planned.bytes = *size;
-                plan.bytesToCopy += *size;
-                file.source = &source;
-            } else {
-                planned.reason = NotPossibleReason::SourceMissing;
-            }
-            continue;
-        }
-        planned.usersFile = file.usersFile;
-        if (!file.source) {
-            file.source = &source; // a file that was there before; this entry is the first to find it
-            planned.action = EntryAction::AlreadyThere;
-        } else if (*file.source == source) {
-            planned.action = EntryAction::AlreadyThere;
-        } else {
-            planned.reason = NotPossibleReason::SameFileName;
-        }
-    }
-
-    plan.newIndexLines.reserve(plan.entries.size() + 1);
-    for (const PlannedEntry &planned : plan.entries) {
-        if (!planned.name.empty() && !planned.usersFile)
-            plan.newIndexLines.push_back(planned.name);
-    }
-    // The playlist file replaces only a list of the tool's own.
-    if (wantsPlaylistFile
-        && (playlistFileListed || !fileExists(plan.folder + playlistFile) || otherSpellings.list(playlistFile))) {
-        plan.playlistFile = playlistFile;
-        plan.newIndexLines.push_back(playlistFile);
-    }
-
-    if (!plan.deletes.empty()) {
-        PlaylistFileGuard guard(plan);
-        for (const std::string &line : plan.deletes) {
-            if (guard.guards(line))
-                continue;
-            if (const auto size = fileSize(plan.folder + line, false))
-                plan.bytesFreed += *size;
-        }
-    }
+    Planner(plan, entries).run(playlistFile);
     return plan;
 }
 

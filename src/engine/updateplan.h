@@ -1,15 +1,17 @@
 #pragma once
 // The player update decided before it acts. The plan is made from the
-// playlist's entries, the names in the music folder and the old player index;
-// making it reads the player and changes nothing. Carrying it out copies,
-// deletes and replaces the index in a fixed order of safe steps.
+// playlist's entries, the music folder and the old player index; making it
+// reads the player and changes nothing. It holds every decision of the run:
+// each title's name and what becomes of it, what leaves the player, and the
+// room. Carrying it out (playerupdate.h) copies, deletes and replaces the
+// index in a fixed order of safe steps and decides nothing again.
+#include "engine/playernames.h"
 #include "iTunesPlugs.h"
 #include "platform/fileapi.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -17,33 +19,37 @@ namespace engine {
 
 // What the update does with one playlist entry.
 enum class EntryAction {
-    Copy,         // no file under its name yet: the source is copied there
-    AlreadyThere, // a file of this title stands under its name, or this run copies it there for an earlier entry
-    NotPossible,  // nothing is copied; the title is listed in the warning
+    Copy,         // no file under its name: the source is copied there
+    Replace,      // a file of the tool's that no title of the playlist is stands under its name:
+                  // it leaves, and the source is copied there
+    AlreadyThere, // the title's file stands under its name (the same size as its source)
+    Repeat,       // the title of an earlier entry once more: on the player when that one is
+    NotPossible,  // nothing is copied; the title is listed in the report
 };
 
 // Why an entry cannot be put on the player.
 enum class NotPossibleReason {
     None,
     NoLocation,    // its track has no location in the library
-    NotAFileName,  // its path ends in no plain file name (empty, "..", a folder, a line end, ...)
+    NotAFileName,  // its path ends in no file name (empty, "..", a folder, ...)
     SourceMissing, // no file at its path on the PC
-    SameFileName,  // another title's file stands, or will stand, under its name
 };
 
 struct PlannedEntry
 {
     EntryAction action = EntryAction::NotPossible;
     NotPossibleReason reason = NotPossibleReason::None;
-    std::string name;        // its file name in the music folder; empty when it has none
-    std::uint64_t bytes = 0; // the size of the source, for a copy
-    // The file under its name was there before the run, and no index listed
-    // the name: the user put it there. It counts as on the player, but its
-    // name goes into no index, so that no run ever deletes it.
+    std::string name;                // its file name in the music folder; empty when it has none
+    std::uint64_t bytes = 0;         // the size of the source, for a copy
+    std::uint64_t replacedBytes = 0; // for a Replace: the size of the file that leaves
+    // An AlreadyThere whose file the user put there: no index lists the name,
+    // and none will, so that no run ever deletes it.
     bool usersFile = false;
-    // The entries of one name share a number, 0 to the plan's nameCount - 1,
-    // for a run that keeps a state per name.
-    std::size_t nameSlot = 0;
+    // For a copy when the room is short: it fits into what the player has
+    // free after the copies before it.
+    bool fits = true;
+    // The entry of this title's first occurrence (the entry itself for the first).
+    std::size_t title = 0;
 };
 
 struct UpdatePlan
@@ -53,43 +59,41 @@ struct UpdatePlan
     std::string playerIndexPath; // "E:\.index.dat"
     std::string newIndexPath;    // "E:\.index.tmp"
     std::string copyFolder;      // where copies leave their temporaries
-    // Temporaries that interrupted copies left in copyFolder, as the plan's
-    // listing of it found them; the run removes them.
+    // Temporaries that interrupted copies left in copyFolder; the run removes them.
     std::vector<std::string> copyTemporaries;
 
     std::vector<PlannedEntry> entries; // one per playlist entry, in playlist order
-    std::size_t nameCount = 0;         // the different names among them
-    // The lines of the new player index, in order: the entries' names but
-    // those of the user's files, then the playlist file.
-    std::vector<std::string> newIndexLines;
     // The lines of the old index whose files leave the player, in index order,
     // each once. Carried out only after one more look that the line does not
     // name a file the playlist holds.
     std::vector<std::string> deletes;
+    int deletedTitles = 0; // the deletes and replaces that take a title (not a playlist file) away
 
     // The playlist file written beside the titles ("Urlaub.m3u"); empty for
-    // none. It is the last line of the new index, managed like a title; it is
-    // not written over a file of the user's of that name.
+    // none. It is managed like a title, and never written over a file of the
+    // user's or a title's.
     std::string playlistFile;
 
-    std::uint64_t bytesToCopy = 0;
-    std::uint64_t bytesFreed = 0; // by the deletes
+    // Room, in bytes as the player's file system allocates them (whole clusters).
+    std::uint64_t clusterBytes = 1;
+    std::uint64_t bytesToCopy = 0; // every planned copy
+    std::uint64_t bytesFreed = 0;  // by the deletes and the replaces
+    std::uint64_t bytesFree = 0;   // free on the player, the leftover temporaries counted as free
+    std::uint64_t bytesKept = 0;   // kept free for the indexes, the playlist file and the folder's entries
+    // The copies need the room the deletes free: the deletes go first.
+    bool deletesFirst = false;
+    // Not every copy fits even after the deletes: the user is asked, and with
+    // a yes only the copies marked `fits` are made.
+    bool roomShort = false;
 
     // The old index holds, byte for byte, what the new one would: a run with
     // nothing to copy, delete or write then leaves both indexes alone.
     bool indexUnchanged = false;
 
     int copyCount() const;
+    // The copies the run sets out to make: with a short room, those that fit.
+    int copiesToMake() const;
 };
-
-// A name that can stand for a file inside the music folder and nothing else:
-// not empty, not "." or "..", without a folder or drive separator, and without
-// the bytes that end a line of the index or a path of the system (CR, LF, NUL).
-bool isPlainFileName(std::string_view name);
-
-// A name in one letter case, as a file system that ignores case compares it:
-// the letters of Windows-1252 fold to their small forms.
-std::string foldCase(std::string_view name);
 
 struct FileIdentityHash
 {
@@ -136,18 +140,15 @@ private:
     FolderSpellings m_spellings;
 };
 
-// The file name of a playlist's file on the player: the name as the user reads
-// it (UTF-8 and character references decoded into Windows-1252), the
-// characters a Windows file name may not hold replaced by "_", and ".m3u".
-std::string playlistFileNameFor(const std::string &playlistName);
-
-// With a playlistFile, the plan also writes that file (unless a title's file
-// has the same name).
+// With a playlistFile, the plan also writes that file (unless a title or a
+// file of the user's has its name).
 UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::string &playerDrive,
                       const std::string &subDirectory, const std::string &playlistFile = {});
 
-// Carries the plan out for the entries it was made from.
-SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry> &entries,
-                        const SyncOptions &options = {});
+// The size of an entry's source, by its exact name; nothing when it is not there.
+std::optional<std::uint64_t> sourceSize(const PlaylistEntry &entry);
+
+// The room: fills in the plan's room fields and each copy's `fits`.
+void planRoom(UpdatePlan &plan);
 
 } // namespace engine

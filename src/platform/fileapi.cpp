@@ -382,8 +382,9 @@ BOOL CopyFileExA(const char *existingFileName, const char *newFileName, const st
 }
 
 std::optional<PendingCopy> copyToTemporary(const char *existingFileName, const char *newFileName,
-                                           const std::atomic<bool> *cancel, bool flush)
+                                           const std::atomic<bool> *cancel, bool flush, bool sourceIsUtf8)
 {
+    (void)sourceIsUtf8; // MERGE: the UTF-8 source comes with the resolution's branch
     return copyIntoTemporary(existingFileName, newFileName, cancel, COPY_FILE_FAIL_IF_EXISTS, flush);
 }
 
@@ -633,6 +634,32 @@ BOOL GetDiskFreeSpaceExA(const char *directoryName, std::uint64_t *freeBytesAvai
         return 0;
     if (freeBytesAvailableToCaller)
         *freeBytesAvailableToCaller = static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+    return 1;
+}
+
+BOOL GetDiskFreeSpaceA(const char *rootPathName, DWORD *sectorsPerCluster, DWORD *bytesPerSector,
+                       DWORD *numberOfFreeClusters, DWORD *totalNumberOfClusters)
+{
+    std::optional<std::string> native = rootPathName ? toNativePath(rootPathName) : std::nullopt;
+    if (!native) {
+        errno = ENOENT;
+        return 0;
+    }
+    struct statvfs st{};
+    if (statvfs(native->c_str(), &st) != 0)
+        return 0;
+    // The file system's unit of allocation stands for the cluster.
+    const std::uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
+    const std::uint64_t sector = unit >= 512 ? 512 : (unit ? unit : 1);
+    auto clamp = [](std::uint64_t n) { return static_cast<DWORD>(std::min<std::uint64_t>(n, 0xFFFFFFFFu)); };
+    if (sectorsPerCluster)
+        *sectorsPerCluster = clamp(unit / sector ? unit / sector : 1);
+    if (bytesPerSector)
+        *bytesPerSector = clamp(sector);
+    if (numberOfFreeClusters)
+        *numberOfFreeClusters = clamp(st.f_bavail * st.f_frsize / (unit ? unit : 1));
+    if (totalNumberOfClusters)
+        *totalNumberOfClusters = clamp(st.f_blocks * st.f_frsize / (unit ? unit : 1));
     return 1;
 }
 

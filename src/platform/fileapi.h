@@ -71,6 +71,12 @@ bool isFolder(const std::string &windowsPath);
 // The bytes free for the caller on the file system that holds the folder.
 BOOL GetDiskFreeSpaceExA(const char *directoryName, std::uint64_t *freeBytesAvailableToCaller);
 
+// The file system's cluster (sectorsPerCluster * bytesPerSector: the unit a
+// file's size is rounded up to) and its clusters, free and in all (at most
+// 2^32 - 1 each).
+BOOL GetDiskFreeSpaceA(const char *rootPathName, DWORD *sectorsPerCluster, DWORD *bytesPerSector,
+                       DWORD *numberOfFreeClusters, DWORD *totalNumberOfClusters);
+
 // The two halves of CopyFileA (with failIfExists), for an update that makes
 // many copies durable together: copyToTemporary writes the copy into a
 // temporary file beside the target and closes it (with flush, its data is on
@@ -84,7 +90,7 @@ struct PendingCopy
     bool failIfExists = true;
 };
 std::optional<PendingCopy> copyToTemporary(const char *existingFileName, const char *newFileName,
-                                           const std::atomic<bool> *cancel, bool flush);
+                                           const std::atomic<bool> *cancel, bool flush, bool sourceIsUtf8 = false);
 bool placeCopy(const PendingCopy &copy);
 void dropCopy(const PendingCopy &copy);
 

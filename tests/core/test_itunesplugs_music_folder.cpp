@@ -154,9 +154,6 @@ TEST(OutsideWindows1252, EntriesTellWhichLocationHeldSuchACharacter)
     EXPECT_TRUE(entries[2].outsideCp1252);
     EXPECT_FALSE(entries[3].outsideCp1252);
     EXPECT_TRUE(entries[4].outsideCp1252);
-    // The reason the warning gives such a title, byte for byte.
-    EXPECT_EQ(cp1252ToUtf8(texts::ReasonOutsideCp1252), " (Zeichen au\xC3\x9F"
-                                                  "erhalb von Windows-1252)");
 }
 
 } // namespace

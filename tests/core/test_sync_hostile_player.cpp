@@ -120,7 +120,8 @@ TEST_F(HostilePlayerTest, OverlongSubDirectoryFromSettingsFailsEveryCopy)
     const SyncReport report = sync("Urlaub", subDirectory);
 
     EXPECT_EQ(report.notCopiedCount, 2);
-    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kKaese, kStrasse}));
+    // The index lists what is on the player: nothing.
+    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), "");
     EXPECT_EQ(TempWorld::readFile(w.player / "x"), "root-x");
     expectOffPlayerUnchanged();
 }
@@ -136,7 +137,8 @@ TEST_F(HostilePlayerTest, SubDirectoryLinkedOffThePlayerIsNeverWrittenOrCleaned)
     // No copy, no delete and no clean-up of temporaries through the link.
     EXPECT_EQ(report.notCopiedCount, 2);
     expectOffPlayerUnchanged();
-    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kKaese, kStrasse}));
+    // The old name stays listed: its file was not deleted.
+    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({"alt.mp3"}));
 }
 
 TEST_F(HostilePlayerTest, SubDirectoryLinkedWithinThePlayerWorks)

@@ -19,23 +19,31 @@ TEST_F(SyncRunTest, FirstSyncToEmptyPlayer)
     const SyncReport report = sync("Urlaub");
     EXPECT_TRUE(syncSucceeded(report));
     EXPECT_EQ(report.entryCount, 2);
-    EXPECT_EQ(syncReportText(report), "Abgeschlossen!\n2 kopiert, 0 gel\xF6scht, 0 schon vorhanden.");
+    EXPECT_EQ(syncReportText(report), "Abgeschlossen!\n2 kopiert, 0 gel\xC3\xB6scht, 0 schon vorhanden.");
     EXPECT_EQ(w.snapshot(), playerAfterUrlaub().str());
 }
 
 TEST_F(SyncRunTest, ResyncWithOneTrackAddedAndOneRemoved)
 {
     sync("Urlaub");
-    // The copy still on the player is not made again: a changed copy stays as it is.
-    TempWorld::writeFile(w.player / "Musik" / kStrasseDisk, "strasse, auf dem Player");
+    // The copy still on the player is not made again: a copy of the source's
+    // size is the title's, even when its bytes changed.
+    TempWorld::writeFile(w.player / "Musik" / kStrasseDisk, "STRASSE");
     const SyncReport report = sync("Urlaub 2");
     EXPECT_TRUE(syncSucceeded(report));
+    EXPECT_EQ(report.alreadyThereCount, 1);
     EXPECT_EQ(w.snapshot(), Tree()
                                 .file(".index.dat", indexOf({kStrasse, kCafe}))
                                 .dir("Musik")
-                                .file("Musik/" + kStrasseDisk, "strasse, auf dem Player")
+                                .file("Musik/" + kStrasseDisk, "STRASSE")
                                 .file("Musik/" + kCafeDisk, "cafe")
                                 .str());
+    // A file of the tool's of another size is another recording: copied again.
+    TempWorld::writeFile(w.player / "Musik" / kStrasseDisk, "strasse, eine andere Aufnahme");
+    const SyncReport again = sync("Urlaub 2");
+    EXPECT_EQ(again.copiedCount, 1);
+    EXPECT_EQ(again.deletedCount, 1);
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / kStrasseDisk), "strasse");
 }
 
 TEST_F(SyncRunTest, SameSyncTwiceChangesNothing)
@@ -72,20 +80,24 @@ TEST_F(SyncRunTest, HandDeletedFileNoLongerInPlaylistDropsOut)
 TEST_F(SyncRunTest, TwoEntriesWithOneFileName)
 {
     const SyncReport report = sync("Doppelt");
-    // The first entry's file is copied, the second finds it and is reported; the
-    // same track a second time is no such case.
+    // The first entry's file keeps its name, the second (another album) gets
+    // the name of its album added; the same track a second time is the first.
+    const std::string zwei = "01 K\xE4se & Brot (Album Zwei).mp3";
     EXPECT_EQ(w.snapshot(), Tree()
-                                .file(".index.dat", indexOf({kKaese, kKaese, kKaese}))
+                                .file(".index.dat", indexOf({kKaese, zwei, kKaese}))
                                 .dir("Musik")
                                 .file("Musik/" + kKaeseDisk, "kaese-eins")
+                                .file("Musik/01 K\xC3\xA4se & Brot (Album Zwei).mp3", "kaese-zwei")
                                 .str());
-    EXPECT_FALSE(syncSucceeded(report));
+    EXPECT_TRUE(syncSucceeded(report));
     EXPECT_EQ(report.entryCount, 3);
-    EXPECT_EQ(report.notCopiedCount, 1);
-    EXPECT_EQ(syncReportText(report), "Abgeschlossen, aber 1 von 3 Titeln wurde nicht kopiert:\n" + kKaese +
-                                          " (gleicher Dateiname wie ein anderer Titel)");
-    // The next run sees the same clash.
-    EXPECT_EQ(sync("Doppelt").notCopied, report.notCopied);
+    EXPECT_EQ(report.copiedCount, 2);
+    // The next run finds both where it put them.
+    const std::string before = w.snapshot();
+    const SyncReport again = sync("Doppelt");
+    EXPECT_EQ(again.copiedCount, 0);
+    EXPECT_EQ(again.alreadyThereCount, 2);
+    EXPECT_EQ(w.snapshot(), before);
 }
 
 TEST_F(SyncRunTest, SubDirectoryThatDoesNotExistIsMadeWithItsParents)

@@ -5,8 +5,11 @@
 
 #include "platform/errors.h"
 #include "platform/fileapi.h"
+#include "platform/paths.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -59,11 +62,15 @@ TEST_F(SyncSafetyTest, EntriesWithoutFileNameAreNeitherCopiedNorIndexed)
                                 .file("Musik/" + kCafeDisk, "cafe")
                                 .file("Musik/" + kStille, "stille")
                                 .str());
-    EXPECT_EQ(syncReportText(report), "Abgeschlossen, aber 1 von 3 Titeln wurde nicht kopiert:\nTitel-ID 103 ohne Speicherort");
+    EXPECT_EQ(syncReportText(report), "Abgeschlossen, aber 1 von 3 Titeln wurde nicht kopiert:\n"
+                                      "1 \xC3\x97 kein Speicherort in der Mediathek\n\n"
+                                      "Titel-ID 103 (kein Speicherort in der Mediathek)\n\n"
+                                      "2 kopiert, 2 gel\xC3\xB6scht, 0 schon vorhanden.");
 
     // A path that ends with a backslash names no file either; it is listed by its path.
     const SyncReport direct = UpdatePlayer({{9, "C:\\Musik\\"}, {7, kStillePath}}, "E:", "Musik\\");
-    EXPECT_EQ(direct.notCopied, (std::vector<std::string>{"C:\\Musik\\"}));
+    EXPECT_EQ(direct.notCopied,
+              (std::vector<NotCopiedTitle>{{"C:\\Musik\\", NotCopiedReason::NotAFileName, ""}}));
     EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kStille}));
 }
 
@@ -72,10 +79,16 @@ TEST_F(SyncSafetyTest, FailedCopyIsReportedAndTriedAgain)
     fs::rename(w.pc / "Musik" / "Album Eins" / kStrasseDisk, w.pc / "weg.mp3");
     const SyncReport report = sync("Urlaub");
     EXPECT_FALSE(syncSucceeded(report));
-    EXPECT_EQ(syncReportText(report), "Abgeschlossen, aber 1 von 2 Titeln wurde nicht kopiert:\n" + kStrasse + " (Quelle fehlt)");
-    // The name stays in the player index, so the next run tries again.
+    EXPECT_EQ(syncReportText(report), "Abgeschlossen, aber 1 von 2 Titeln wurde nicht kopiert:\n"
+                                      "1 \xC3\x97 Quelle fehlt\n\n"
+                                      + kStrasseDisk + " (Quelle fehlt)\n\n1 kopiert, 0 gel\xC3\xB6scht, 0 schon vorhanden.");
+    // The details name where the source was looked for.
+    EXPECT_EQ(syncReportDetails(report),
+              kStrasseDisk + " (Quelle fehlt: " + *toNativePath(kStrasseEins) + ")");
+    // The index lists what is on the player; the title is still in the
+    // playlist, so the next run tries again.
     EXPECT_EQ(w.snapshot(), Tree()
-                                .file(".index.dat", indexOf({kKaese, kStrasse}))
+                                .file(".index.dat", indexOf({kKaese}))
                                 .dir("Musik")
                                 .file("Musik/" + kKaeseDisk, "kaese-eins")
                                 .str());
@@ -84,7 +97,7 @@ TEST_F(SyncSafetyTest, FailedCopyIsReportedAndTriedAgain)
     EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / kStrasseDisk), "strasse");
 }
 
-TEST_F(SyncSafetyTest, ReportListsTenTitlesThenEllipsis)
+TEST_F(SyncSafetyTest, ReportGroupsTheReasonsThenListsTenTitles)
 {
     std::vector<PlaylistEntry> entries;
     for (int i = 1; i <= 11; ++i)
@@ -94,33 +107,49 @@ TEST_F(SyncSafetyTest, ReportListsTenTitlesThenEllipsis)
     const SyncReport report = UpdatePlayer(entries, "E:", "Musik\\");
     EXPECT_EQ(report.entryCount, 13);
     EXPECT_EQ(report.notCopiedCount, 12);
-    ASSERT_EQ(report.notCopied.size(), 10u);
-    EXPECT_EQ(report.notCopied[3], "Titel-ID 77 ohne Speicherort");
-    // The empty entry stands fourth; after it the names up to the ninth.
+    ASSERT_EQ(report.notCopied.size(), 12u);
+    EXPECT_EQ(report.notCopied[3], (NotCopiedTitle{"Titel-ID 77", NotCopiedReason::NoLocation, ""}));
+    // The largest group first; the empty entry stands fourth among the titles.
     const std::string m = " (Quelle fehlt)\n";
-    const std::string expected = "Abgeschlossen, aber 12 von 13 Titeln wurden nicht kopiert:\nfehlt1.mp3" + m + "fehlt2.mp3" + m
-                                 + "fehlt3.mp3" + m + "Titel-ID 77 ohne Speicherort\nfehlt4.mp3" + m + "fehlt5.mp3" + m
-                                 + "fehlt6.mp3" + m + "fehlt7.mp3" + m + "fehlt8.mp3" + m + "fehlt9.mp3" + m + "\x85";
-    // The details list every line.
-    EXPECT_EQ(report.allNotCopied.size(), 12u);
-    EXPECT_EQ(syncReportDetails(report).substr(syncReportDetails(report).rfind('\n') + 1), "fehlt11.mp3 (Quelle fehlt)");
+    const std::string expected = "Abgeschlossen, aber 12 von 13 Titeln wurden nicht kopiert:\n"
+                                 "11 \xC3\x97 Quelle fehlt\n1 \xC3\x97 kein Speicherort in der Mediathek\n\n"
+                                 "fehlt1.mp3" + m + "fehlt2.mp3" + m + "fehlt3.mp3" + m
+                                 + "Titel-ID 77 (kein Speicherort in der Mediathek)\nfehlt4.mp3" + m + "fehlt5.mp3" + m
+                                 + "fehlt6.mp3" + m + "fehlt7.mp3" + m + "fehlt8.mp3" + m + "fehlt9.mp3" + m
+                                 + "\xE2\x80\xA6\n\n1 kopiert, 0 gel\xC3\xB6scht, 0 schon vorhanden.";
     EXPECT_EQ(syncReportText(report), expected);
+    // The details list every title with its reason and where its source was looked for.
+    const std::string details = syncReportDetails(report);
+    EXPECT_EQ(std::count(details.begin(), details.end(), '\n'), 11);
+    EXPECT_EQ(details.substr(details.rfind('\n') + 1),
+              "fehlt11.mp3 (Quelle fehlt: " + *toNativePath("C:\\Nirgends\\fehlt11.mp3") + ")");
     EXPECT_TRUE(fs::exists(w.player / "Musik" / kStille));
 
     SyncReport exactlyTen;
-    exactlyTen.entryCount = 10;
-    exactlyTen.notCopiedCount = 10;
-    exactlyTen.notCopied.assign(10, "x.mp3");
+    exactlyTen.entryCount = 12;
+    exactlyTen.alreadyThereCount = 2;
+    exactlyTen.notCopied.assign(10, NotCopiedTitle{"x.mp3", NotCopiedReason::NoRoom, ""});
     const std::string text = syncReportText(exactlyTen);
-    EXPECT_EQ(text.substr(text.size() - 6), "\nx.mp3");
+    EXPECT_NE(text.find("x.mp3 (kein Platz auf dem Player)\n\n0 kopiert"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\xE2\x80\xA6"), std::string::npos) << text;
+}
+
+TEST_F(SyncSafetyTest, ARunThatPlacedNoTitleSaysSo)
+{
+    const SyncReport report = UpdatePlayer({{1, "C:\\Nirgends\\a.mp3"}, {2, "C:\\Nirgends\\b.mp3"}}, "E:", "Musik\\");
+    EXPECT_EQ(syncReportText(report).substr(0, 35), "Keiner der 2 Titel wurde kopiert:\n2");
 }
 
 TEST_F(SyncSafetyTest, FileAlreadyThereFromSameSourceIsSuccess)
 {
     TempWorld::writeFile(w.player / "Musik" / kKaeseDisk, "kaese-eins");
     const SyncReport report = SyncPlaylist(w.library, "E:", "Doppelt", "Musik\\");
-    // The first entry finds the file there, the second (another album) is the clash, the third is the first again.
-    EXPECT_EQ(report.notCopied, (std::vector<std::string>{kKaese + " (gleicher Dateiname wie ein anderer Titel)"}));
+    // The first entry finds the file there (the user's, of its size), the
+    // second (another album) gets a name of its own, the third is the first again.
+    EXPECT_TRUE(syncSucceeded(report));
+    EXPECT_EQ(report.alreadyThereCount, 1);
+    EXPECT_EQ(report.copiedCount, 1);
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / "01 K\xC3\xA4se & Brot (Album Zwei).mp3"), "kaese-zwei");
     const SyncReport same = UpdatePlayer({{101, kKaeseEins}, {101, kKaeseEins}}, "E:", "Musik\\");
     EXPECT_TRUE(syncSucceeded(same));
 }
@@ -235,7 +264,9 @@ TEST_F(SyncSafetyTest, ManyEntries)
     const SyncReport report = UpdatePlayer(entries, "E:", "Musik\\");
     EXPECT_EQ(report.entryCount, 10020);
     EXPECT_EQ(report.notCopiedCount, 10000);
-    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf(names));
+    // The index lists the titles on the player.
+    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"),
+              indexOf(std::vector<std::string>(names.begin() + 10000, names.end())));
     EXPECT_TRUE(fs::exists(w.player / "Musik" / "t10019.mp3"));
 }
 

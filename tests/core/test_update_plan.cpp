@@ -19,8 +19,12 @@ std::string actionText(const engine::PlannedEntry &e)
     switch (e.action) {
     case EntryAction::Copy:
         return "copy " + e.name + " " + std::to_string(e.bytes);
+    case EntryAction::Replace:
+        return "replace " + e.name + " " + std::to_string(e.replacedBytes) + " by " + std::to_string(e.bytes);
     case EntryAction::AlreadyThere:
         return (e.usersFile ? "there, the user's, " : "there ") + e.name;
+    case EntryAction::Repeat:
+        return "repeat " + e.name;
     case EntryAction::NotPossible:
         break;
     }
@@ -31,25 +35,25 @@ std::string actionText(const engine::PlannedEntry &e)
         return "no file name";
     case NotPossibleReason::SourceMissing:
         return "source missing " + e.name;
-    case NotPossibleReason::SameFileName:
-        return (e.usersFile ? "same name as the user's " : "same name ") + e.name;
     case NotPossibleReason::None:
         break;
     }
     return "?";
 }
 
-// The plan printed a line a fact, so that a failure shows both plans.
+// The plan printed a line a fact, so that a failure shows both plans. The
+// bytes are the sources' own (the plan's room counts whole clusters).
 std::string describe(const UpdatePlan &plan)
 {
     std::string out;
-    for (const auto &e : plan.entries)
+    std::uint64_t toCopy = 0;
+    for (const auto &e : plan.entries) {
         out += actionText(e) + "\n";
-    for (const auto &line : plan.newIndexLines)
-        out += "index " + line + "\n";
+        toCopy += e.action == EntryAction::Copy || e.action == EntryAction::Replace ? e.bytes : 0;
+    }
     for (const auto &line : plan.deletes)
         out += "delete " + line + "\n";
-    out += "bytes to copy " + std::to_string(plan.bytesToCopy) + ", freed " + std::to_string(plan.bytesFreed) + "\n";
+    out += "bytes to copy " + std::to_string(toCopy) + ", freed " + std::to_string(plan.bytesFreed) + "\n";
     if (plan.indexUnchanged)
         out += "index unchanged\n";
     return out;
@@ -90,57 +94,105 @@ TEST_P(PlanTest, PlanFollowsThePlayerAndChangesNothing)
 }
 
 const std::string kGone = "C:\\Musik\\Weg\\" + kKaese;
+const std::string kKaeseAlbumEins = "01 K\xE4se & Brot (Album Eins).mp3";
+const std::string kKaeseAlbumZwei = "01 K\xE4se & Brot (Album Zwei).mp3";
 
 INSTANTIATE_TEST_SUITE_P(
     States, PlanTest,
     testing::Values(
         PlanCase{"EmptyPlayerCopiesAll", {}, std::nullopt, {kKaeseEins, kStrasseEins},
-                 "copy " + kKaese + " 10\ncopy " + kStrasse + " 7\nindex " + kKaese + "\nindex " + kStrasse
-                     + "\nbytes to copy 17, freed 0\n"},
-        PlanCase{"EverythingThere", {{kKaese, "alt"}, {kStrasse, "alt"}}, std::vector<std::string>{kKaese, kStrasse},
-                 {kKaeseEins, kStrasseEins},
-                 "there " + kKaese + "\nthere " + kStrasse + "\nindex " + kKaese + "\nindex " + kStrasse
-                     + "\nbytes to copy 0, freed 0\nindex unchanged\n"},
-        PlanCase{"LeaversAreDeletedOnceAndFreeTheirBytes", {{kKaese, "k"}, {"alt.mp3", "12345"}},
+                 "copy " + kKaese + " 10\ncopy " + kStrasse + " 7\nbytes to copy 17, freed 0\n"},
+        PlanCase{"EverythingThere", {{kKaese, "kaese-eins"}, {kStrasse, "strasse"}},
+                 std::vector<std::string>{kKaese, kStrasse}, {kKaeseEins, kStrasseEins},
+                 "there " + kKaese + "\nthere " + kStrasse + "\nbytes to copy 0, freed 0\nindex unchanged\n"},
+        PlanCase{"LeaversAreDeletedOnceAndFreeTheirBytes", {{kKaese, "kaese-eins"}, {"alt.mp3", "12345"}},
                  std::vector<std::string>{"alt.mp3", kKaese, "alt.mp3", "weg.mp3"}, {kKaeseEins},
-                 "there " + kKaese + "\nindex " + kKaese
-                     + "\ndelete alt.mp3\ndelete weg.mp3\nbytes to copy 0, freed 5\n"},
+                 "there " + kKaese + "\ndelete alt.mp3\ndelete weg.mp3\nbytes to copy 0, freed 5\n"},
         PlanCase{"IndexLinesThatAreNoPlainNamesNeverDelete", {}, std::vector<std::string>{"..\\x", "a\\b", "", "..", "C:x"},
-                 {kStillePath}, "copy " + kStille + " 6\nindex " + kStille + "\nbytes to copy 6, freed 0\n"},
+                 {kStillePath}, "copy " + kStille + " 6\nbytes to copy 6, freed 0\n"},
+        // Every title gets a name of its own: the second source of a name
+        // takes its album's; the same source again is the same title.
         PlanCase{"SameNameFromAnotherSource", {}, std::nullopt, {kKaeseEins, kKaeseZwei, kKaeseEins},
-                 "copy " + kKaese + " 10\nsame name " + kKaese + "\nthere " + kKaese + "\nindex " + kKaese + "\nindex "
-                     + kKaese + "\nindex " + kKaese + "\nbytes to copy 10, freed 0\n"},
-        PlanCase{"FileThereBelongsToTheFirstEntryThatFindsIt", {{kKaese, "alt"}}, std::vector<std::string>{kKaese},
-                 {kKaeseZwei, kKaeseEins},
-                 "there " + kKaese + "\nsame name " + kKaese + "\nindex " + kKaese + "\nindex " + kKaese
-                     + "\nbytes to copy 0, freed 0\n"},
+                 "copy " + kKaese + " 10\ncopy " + kKaeseAlbumZwei + " 10\nrepeat " + kKaese
+                     + "\nbytes to copy 20, freed 0\n"},
+        // The file of the source's size is that title's, wherever it stands in
+        // the playlist: the name stays with it from run to run.
+        PlanCase{"TheTitleKeepsItsNameWhenTheFirstIsFree", {{kKaeseAlbumZwei, "kaese-zwei"}},
+                 std::vector<std::string>{kKaese, kKaeseAlbumZwei}, {kStrasseEins, kKaeseZwei},
+                 "copy " + kStrasse + " 7\nthere " + kKaeseAlbumZwei + "\ndelete " + kKaese
+                     + "\nbytes to copy 7, freed 0\n"},
+        // A file of the tool's of another size is another recording: it leaves for the title.
+        PlanCase{"AnotherRecordingUnderTheNameIsReplaced", {{kKaese, "alt"}}, std::vector<std::string>{kKaese},
+                 {kKaeseEins}, "replace " + kKaese + " 3 by 10\nbytes to copy 10, freed 3\n"},
+        // The music stays while the PC lacks the source; the name is free for
+        // another title when no file of the tool's stands under it.
+        PlanCase{"MissingSourceKeepsTheToolsFile", {{kKaese, "x"}}, std::vector<std::string>{kKaese}, {kGone},
+                 "there " + kKaese + "\nbytes to copy 0, freed 0\nindex unchanged\n"},
         PlanCase{"MissingSourceLeavesTheNameToTheNext", {}, std::nullopt, {kGone, kKaeseZwei},
-                 "source missing " + kKaese + "\ncopy " + kKaese + " 10\nindex " + kKaese + "\nindex " + kKaese
-                     + "\nbytes to copy 10, freed 0\n"},
+                 "source missing " + kKaese + "\ncopy " + kKaese + " 10\nbytes to copy 10, freed 0\n"},
         PlanCase{"NoLocationAndNoFileName", {}, std::nullopt, {"", "C:\\Musik\\", "C:\\Musik\\.."},
                  "no location\nno file name\nno file name\nbytes to copy 0, freed 0\n"},
         // On a file system that tells letter case apart the old file is
-        // another one, and the file under the playlist's spelling the user's.
+        // another one, and the file under the playlist's spelling the user's:
+        // the title gets a name of its own.
         PlanCase{"CaseVariantOfAPlaylistName", {{kStille, "s"}, {"stille.mp3", "alt"}},
                  std::vector<std::string>{"stille.mp3"}, {kStillePath},
-                 "there, the user's, " + kStille + "\ndelete stille.mp3\nbytes to copy 0, freed 3\n"},
-        // A file no index listed is on the player but never the tool's: no
-        // index line, so no later run deletes it. The titles the tool copied
-        // stay managed, also a second entry of the user's name.
-        PlanCase{"UsersFileUnderATitlesName", {{kKaese, "eigen"}, {kStrasse, "s"}},
+                 "copy Stille (Musik).mp3 6\ndelete stille.mp3\nbytes to copy 6, freed 3\n"},
+        // A file no index listed is never the tool's: of the source's size it
+        // counts as the title (but goes into no index), of another size the
+        // title takes a name of its own beside it.
+        PlanCase{"UsersFileUnderATitlesName", {{kKaese, "eigen"}, {kStrasse, "strasse"}},
                  std::vector<std::string>{kStrasse, "alt.mp3"}, {kKaeseEins, kStrasseEins, kKaeseZwei, kKaeseEins},
-                 "there, the user's, " + kKaese + "\nthere " + kStrasse + "\nsame name as the user's " + kKaese
-                     + "\nthere, the user's, " + kKaese + "\nindex " + kStrasse
-                     + "\ndelete alt.mp3\nbytes to copy 0, freed 0\n"},
+                 "copy " + kKaeseAlbumEins + " 10\nthere " + kStrasse + "\ncopy " + kKaeseAlbumZwei + " 10\nrepeat "
+                     + kKaeseAlbumEins + "\ndelete alt.mp3\nbytes to copy 20, freed 0\n"},
         // A player whose index was lost: every file there is the user's.
-        PlanCase{"IndexLostEveryFileIsTheUsers", {{kKaese, "k"}, {kStrasse, "s"}}, std::nullopt,
+        PlanCase{"IndexLostEveryFileIsTheUsers", {{kKaese, "kaese-eins"}, {kStrasse, "strasse"}}, std::nullopt,
                  {kKaeseEins, kStrasseEins, kStillePath},
-                 "there, the user's, " + kKaese + "\nthere, the user's, " + kStrasse + "\ncopy " + kStille + " 6\nindex "
-                     + kStille + "\nbytes to copy 6, freed 0\n"},
-        // The name stays the tool's while its copy is missing: copied again, listed.
+                 "there, the user's, " + kKaese + "\nthere, the user's, " + kStrasse + "\ncopy " + kStille
+                     + " 6\nbytes to copy 6, freed 0\n"},
+        // The name stays the tool's while its copy is missing: copied again.
         PlanCase{"ListedNameWithoutFileIsCopied", {}, std::vector<std::string>{kKaese}, {kKaeseEins},
-                 "copy " + kKaese + " 10\nindex " + kKaese + "\nbytes to copy 10, freed 0\nindex unchanged\n"}),
+                 "copy " + kKaese + " 10\nbytes to copy 10, freed 0\n"}),
     [](const testing::TestParamInfo<PlanCase> &row) { return std::string(row.param.name); });
+
+struct NameCase
+{
+    const char *name;
+    std::string source; // a Windows path
+    std::vector<std::string> names; // its first names on the player, in order
+};
+
+class PlayerNameTest : public testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P(PlayerNameTest, NamesValidOnFat)
+{
+    const NameCase &c = GetParam();
+    const engine::NameCandidates names(engine::playerFileName(ExtractName(c.source)), c.source);
+    for (std::size_t k = 0; k < c.names.size(); ++k)
+        EXPECT_EQ(names[k], c.names[k]) << k;
+    for (std::size_t k = 0; k < 5; ++k) {
+        EXPECT_LE(names[k].size(), engine::kMaxNameBytes);
+        EXPECT_TRUE(engine::isPlainFileName(names[k]));
+        EXPECT_EQ(names[k].find_first_of("\\/:*?\"<>|"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, PlayerNameTest,
+    testing::Values(
+        NameCase{"Plain", "C:\\Musik\\Swing\\Sing Sing Sing.mp3",
+                 {"Sing Sing Sing.mp3", "Sing Sing Sing (Swing).mp3", "Sing Sing Sing (Swing) (2).mp3",
+                  "Sing Sing Sing (Swing) (3).mp3"}},
+        NameCase{"NoFolder", "C:\\Lied.mp3", {"Lied.mp3", "Lied (2).mp3", "Lied (3).mp3"}},
+        NameCase{"NoExtension", "C:\\A\\Lied", {"Lied", "Lied (A)"}},
+        NameCase{"FatForbidden", "C:\\AC:DC?\\Wer*bin \"ich\"<>|.mp3",
+                 {"Wer_bin _ich____.mp3", "Wer_bin _ich____ (AC_DC_).mp3"}},
+        NameCase{"TrailingDotOrBlank", "C:\\Album.\\Ende.", {"Ende_", "Ende_ (Album.)"}},
+        NameCase{"TooLong", "C:\\A\\" + std::string(300, 'x') + ".mp3",
+                 {std::string(251, 'x') + ".mp3", std::string(247, 'x') + " (A).mp3"}}),
+    [](const testing::TestParamInfo<NameCase> &row) { return std::string(row.param.name); });
 
 TEST(PlanPaths, FolderAndIndexPathsFollowDriveAndSubDirectory)
 {

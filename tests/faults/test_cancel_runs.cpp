@@ -67,7 +67,10 @@ TEST(CancelRuns, CancelBeforeAnyStepLeavesWhatACutLeaves)
         if (report.cancelled) {
             ++cancelledRuns;
             EXPECT_EQ(syncReportText(report), "Abgebrochen: " + std::to_string(report.copiedCount) + " von "
-                                                  + std::to_string(report.plannedCopies) + " Titeln kopiert.");
+                                                  + std::to_string(report.plannedCopies) + " Titeln kopiert.\n"
+                                                  + std::to_string(report.copiedCount) + " kopiert, "
+                                                  + std::to_string(report.deletedCount) + " gel\xC3\xB6scht, "
+                                                  + std::to_string(report.alreadyThereCount) + " schon vorhanden.");
             // The new index of a cancelled run is gone; no partial copy stays.
             EXPECT_FALSE(fs::exists(world.player / ".index.tmp"));
             for (const auto &entry : fs::directory_iterator(world.player / "Musik"))

@@ -158,19 +158,22 @@ TEST_F(SmallPlayerTest, FullPlayerReportsWhatDidNotFitAndCompletesLater)
     ASSERT_GT(report.notCopiedCount, 0);
     ASSERT_LT(report.notCopiedCount, 8);
     // The titles that found no room are the ones listed; every other one is whole.
-    std::vector<std::string> missing;
+    std::vector<NotCopiedTitle> missing;
+    std::string onPlayer;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const fs::path file = player / "Musik" / names[i];
-        if (fs::exists(file))
+        if (fs::exists(file)) {
             EXPECT_EQ(cutworld::keyOfFile(file), cutworld::keyOf(contents[i])) << names[i];
-        else
-            missing.push_back(names[i] + " (kein Platz auf dem Player)");
+            onPlayer += names[i] + "\r\n";
+        } else {
+            missing.push_back({names[i], NotCopiedReason::NoRoom, ""});
+        }
     }
     EXPECT_EQ(report.notCopied, missing);
     for (const auto &entry : fs::directory_iterator(player / "Musik"))
         EXPECT_FALSE(isCopyTemporaryName(entry.path().filename().string())) << "partial copy left behind";
-    // Every name stays in the index, so the next run tries the missing ones again.
-    EXPECT_EQ(TempWorld::readFile(player / ".index.dat"), indexOfAll());
+    // The index lists what is on the player; the next run copies the rest.
+    EXPECT_EQ(TempWorld::readFile(player / ".index.dat"), onPlayer);
     EXPECT_FALSE(fs::exists(player / ".index.tmp"));
 
     fs::remove(player / "Platzhalter.bin");
@@ -300,7 +303,7 @@ TEST_F(SmallPlayerTest, NoRoomEvenAfterTheDeletesAsksFirst)
     options.progress = &no;
     const SyncReport refused = SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\", options);
     EXPECT_TRUE(no.asked);
-    EXPECT_EQ(no.needed, 12u * 100 * 1024);
+    EXPECT_GE(no.needed, 12u * 100 * 1024);
     EXPECT_LT(no.free, no.needed);
     EXPECT_TRUE(refused.cancelled);
     // Nein changes nothing on the player.
@@ -313,6 +316,6 @@ TEST_F(SmallPlayerTest, NoRoomEvenAfterTheDeletesAsksFirst)
     EXPECT_FALSE(anyway.cancelled);
     EXPECT_GT(anyway.copiedCount, 0);
     EXPECT_EQ(anyway.copiedCount + anyway.notCopiedCount, 12);
-    for (const std::string &line : anyway.allNotCopied)
-        EXPECT_NE(line.find(" (kein Platz auf dem Player)"), std::string::npos) << line;
+    for (const NotCopiedTitle &title : anyway.notCopied)
+        EXPECT_EQ(title.reason, NotCopiedReason::NoRoom) << title.title;
 }

@@ -299,7 +299,7 @@ TEST_F(SyncRunTest, ClickDuringARunAsksAndJaCancels)
         std::string box;
     };
     for (const Case &c : {
-             Case{"Ja", true, "Abgebrochen: 1 von 3 Titeln kopiert."},
+             Case{"Ja", true, "Abgebrochen: 1 von 3 Titeln kopiert.\n1 kopiert, 0 gel\xF6scht, 0 schon vorhanden."},
              Case{"Nein", false, "Abgeschlossen!\n3 kopiert, 0 gel\xF6scht, 0 schon vorhanden."},
          }) {
         SCOPED_TRACE(c.what);
@@ -423,7 +423,8 @@ TEST_F(SyncRunTest, ARoomQuestionAfterCancelIsAnsweredNeinWithoutAsking)
     EXPECT_EQ(script.roomAnswer(), false);
     EXPECT_EQ(questions().size(), 1u) << "only \"Sync abbrechen?\"";
     ASSERT_EQ(Prompts::boxes().size(), 1u);
-    EXPECT_EQ(toAnsi(Prompts::boxes()[0].text), "Abgebrochen: 0 von 3 Titeln kopiert.");
+    EXPECT_EQ(toAnsi(Prompts::boxes()[0].text),
+              "Abgebrochen: 0 von 3 Titeln kopiert.\n0 kopiert, 0 gel\xF6scht, 0 schon vorhanden.");
 }
 
 SyncReport failures(int count)
@@ -432,12 +433,9 @@ SyncReport failures(int count)
     report.entryCount = 20;
     report.notCopiedCount = count;
     report.copiedCount = 20 - count;
-    for (int i = 1; i <= count; ++i) {
-        const std::string line = "Titel " + std::to_string(i) + ".mp3" + texts::ReasonSourceMissing;
-        report.allNotCopied.push_back(line);
-        if (i <= 10)
-            report.notCopied.push_back(line);
-    }
+    for (int i = 1; i <= count; ++i)
+        report.notCopied.push_back({"Titel " + std::to_string(i) + ".mp3", NotCopiedReason::SourceMissing,
+                                    "/pc/Titel " + std::to_string(i) + ".mp3"});
     return report;
 }
 
@@ -454,12 +452,13 @@ TEST_F(SyncRunTest, ResultBoxes)
     cancelledWithFailures.copiedCount = 4;
 
     std::string tenLines;
-    std::string twelveLines;
+    std::string twelveDetails;
     for (int i = 1; i <= 12; ++i) {
-        const std::string line = "Titel " + std::to_string(i) + ".mp3 (Quelle fehlt)";
-        (i <= 10 ? tenLines : twelveLines) += "\n" + line;
+        const std::string title = "Titel " + std::to_string(i) + ".mp3";
+        if (i <= 10)
+            tenLines += "\n" + title + " (Quelle fehlt)";
+        twelveDetails += (i > 1 ? "\n" : "") + title + " (Quelle fehlt: /pc/" + title + ")";
     }
-    twelveLines = tenLines + twelveLines;
     struct Case
     {
         const char *what;
@@ -472,14 +471,19 @@ TEST_F(SyncRunTest, ResultBoxes)
              Case{"every title there", counts, Prompts::Icon::None,
                   "Abgeschlossen!\n2 kopiert, 3 gel\xF6scht, 7 schon vorhanden.", ""},
              Case{"one title missing", failures(1), Prompts::Icon::Warning,
-                  "Abgeschlossen, aber 1 von 20 Titeln wurde nicht kopiert:\nTitel 1.mp3 (Quelle fehlt)", ""},
+                  "Abgeschlossen, aber 1 von 20 Titeln wurde nicht kopiert:\n1 \xD7 Quelle fehlt\n\n"
+                  "Titel 1.mp3 (Quelle fehlt)\n\n19 kopiert, 0 gel\xF6scht, 0 schon vorhanden.",
+                  "Titel 1.mp3 (Quelle fehlt: /pc/Titel 1.mp3)"},
              Case{"ten titles missing: all in the box", failures(10), Prompts::Icon::Warning,
-                  "Abgeschlossen, aber 10 von 20 Titeln wurden nicht kopiert:" + tenLines, ""},
+                  "Abgeschlossen, aber 10 von 20 Titeln wurden nicht kopiert:\n10 \xD7 Quelle fehlt\n" + tenLines
+                      + "\n\n10 kopiert, 0 gel\xF6scht, 0 schon vorhanden.",
+                  twelveDetails.substr(0, twelveDetails.find("\nTitel 11"))},
              Case{"twelve titles missing: the whole list behind the details", failures(12), Prompts::Icon::Warning,
-                  "Abgeschlossen, aber 12 von 20 Titeln wurden nicht kopiert:" + tenLines + "\n\x85",
-                  twelveLines.substr(1)},
-             Case{"cancelled", cancelledWithFailures, Prompts::Icon::None, "Abgebrochen: 4 von 12 Titeln kopiert.",
-                  ""},
+                  "Abgeschlossen, aber 12 von 20 Titeln wurden nicht kopiert:\n12 \xD7 Quelle fehlt\n" + tenLines
+                      + "\n\x85\n\n8 kopiert, 0 gel\xF6scht, 0 schon vorhanden.",
+                  twelveDetails},
+             Case{"cancelled", cancelledWithFailures, Prompts::Icon::None,
+                  "Abgebrochen: 4 von 12 Titeln kopiert.\n4 kopiert, 0 gel\xF6scht, 0 schon vorhanden.", ""},
          }) {
         SCOPED_TRACE(c.what);
         if (!form)
