@@ -120,15 +120,43 @@ const std::vector<std::string> kUserNames = {"Eigenes.mp3", "notiz.txt", "01 LIE
 // there until an operation makes it, and the root.
 const std::vector<std::string> kSubDirectories = {"Musik\\", "Andere\\", "Fehlt\\", ""};
 
-// What the player and the PC hold, and the player update as a run does it:
-// when no file is at the name's target, append the name to the player index
-// and copy (which fails without the source, and never replaces; a missing
-// folder is made first when the run has a copy to make); a file that was there
-// before under a name the old index does not list is the user's. Write each
-// entry's name to the new index, but those of the user's files; then read the
-// player index and delete at the target of every line that no entry names or
-// whose file is missing; the new index becomes the player index. Time stamps
-// play no part.
+// A name in one letter case (the model's names hold ASCII and Latin-1 letters).
+std::string folded(const std::string &name)
+{
+    std::string out = name;
+    for (char &ch : out) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+            ch = static_cast<char>(c + 0x20);
+    }
+    return out;
+}
+
+// The names a title may take on the player, in order: its file name, then
+// with its album folder, then numbered as well.
+std::string candidate(const PoolTrack &t, std::size_t number)
+{
+    if (number == 0)
+        return t.name;
+    const std::size_t dot = t.name.rfind('.');
+    std::string suffix = " (" + t.folder + ")";
+    if (number > 1)
+        suffix += " (" + std::to_string(number) + ")";
+    return t.name.substr(0, dot) + suffix + t.name.substr(dot);
+}
+
+// What the player and the PC hold, and the player update as a run does it.
+// Every title (a source; the same source again is the same title) gets a name
+// of its own, no two alike but for letter case. First each title keeps a file
+// among its names that has its source's size (a title whose source is
+// missing: a file the old index lists under its own name); a file no index
+// lists is the user's and counts, but goes into no index. Then the other
+// titles take their first name under which no title and no file of the
+// user's stands; a listed file there that no title kept is replaced. A
+// missing folder is made when the run has a copy to make. Every listed line
+// that no title kept is deleted; the new index lists, entry by entry, the
+// names of the titles on the player but the user's files. Time stamps play
+// no part.
 struct Model
 {
     std::map<std::string, std::string> pc; // source path -> bytes, the sources that are there
@@ -143,66 +171,102 @@ struct Model
     std::string folder() const { return subDirectory.empty() ? "" : subDirectory.substr(0, subDirectory.size() - 1); }
     bool folderThere(const std::string &f) const { return f.empty() || folders.count(f) != 0; }
 
-    // Returns how many entries are not on the player after the run: those
-    // whose copy failed, and those whose target holds a file meant for another
-    // source of the same name (the copy this run made for it, or else the
-    // file of the first entry of that name).
+    struct Title
+    {
+        std::string name;
+        bool onPlayer = false;
+        bool users = false;
+        bool copy = false;
+    };
+
+    // Returns how many entries are not on the player after the run.
     int sync()
     {
         const std::string f = folder();
-        bool there = folderThere(f);
-        // A missing sub-directory is made when the run has a copy to make.
-        if (!there) {
-            for (int id : playlist) {
-                if (pc.count(trackOf(id).path()) != 0) {
-                    folders.insert(f);
-                    there = true;
-                    break;
-                }
-            }
-        }
-        std::map<std::string, std::string> *files = there ? &player[f] : nullptr;
-        std::vector<std::string> lines = index.value_or(std::vector<std::string>{});
+        const bool there = folderThere(f);
+        std::map<std::string, std::string> noFiles;
+        std::map<std::string, std::string> &files = there ? player[f] : noFiles;
+        const std::vector<std::string> lines = index.value_or(std::vector<std::string>{});
         const std::set<std::string> listed(lines.begin(), lines.end());
-        std::set<std::string> usersNames;
-        std::map<std::string, std::string> firstSource;
-        std::map<std::string, std::string> copiedNow;
-        int notOnPlayer = 0;
+        std::set<std::string> kept;
+        std::set<std::string> taken;
+        std::map<std::string, Title> titles; // by source
+        std::vector<const PoolTrack *> order;
         for (int id : playlist) {
             const PoolTrack &t = trackOf(id);
-            const std::string source = t.path();
-            if (firstSource.emplace(t.name, source).second && files && files->count(t.name) != 0
-                && listed.count(t.name) == 0)
-                usersNames.insert(t.name);
-            if (!files || files->count(t.name) == 0) {
-                lines.push_back(t.name);
-                if (files && pc.count(source) != 0) {
-                    (*files)[t.name] = pc[source];
-                    copiedNow[t.name] = source;
-                } else {
-                    ++notOnPlayer;
+            if (titles.emplace(t.path(), Title{}).second)
+                order.push_back(&t);
+        }
+        // Each title keeps the file of its own among its names.
+        for (const PoolTrack *t : order) {
+            Title &title = titles[t->path()];
+            const auto source = pc.find(t->path());
+            for (std::size_t number = 0; number < 50; ++number) {
+                const std::string name = candidate(*t, number);
+                if (taken.count(folded(name)) != 0)
+                    continue;
+                const auto file = files.find(name);
+                if (file == files.end()) {
+                    if (number >= 1)
+                        break;
+                    continue;
                 }
-            } else {
-                const auto copied = copiedNow.find(t.name);
-                const std::string &owner = copied != copiedNow.end() ? copied->second : firstSource[t.name];
-                if (owner != source)
-                    ++notOnPlayer;
+                const bool ours = listed.count(name) != 0;
+                const bool same = source != pc.end() ? file->second.size() == source->second.size()
+                                                     : number == 0 && ours;
+                if (!same || kept.count(name) != 0)
+                    continue;
+                if (ours)
+                    kept.insert(name);
+                title = Title{name, true, !ours, false};
+                taken.insert(folded(name));
+                break;
             }
         }
-        std::vector<std::string> newIndex;
-        std::set<std::string> names;
-        for (int id : playlist) {
-            const std::string &name = trackOf(id).name;
-            names.insert(name);
-            if (usersNames.count(name) == 0)
-                newIndex.push_back(name);
+        // The others take a free name.
+        for (const PoolTrack *t : order) {
+            Title &title = titles[t->path()];
+            if (title.onPlayer || pc.count(t->path()) == 0)
+                continue;
+            for (std::size_t number = 0;; ++number) {
+                const std::string name = candidate(*t, number);
+                if (taken.count(folded(name)) != 0)
+                    continue;
+                if (files.count(name) != 0 && (listed.count(name) == 0 || kept.count(name) != 0))
+                    continue;
+                kept.insert(name);
+                taken.insert(folded(name));
+                title = Title{name, true, false, true};
+                break;
+            }
+        }
+        bool copies = false;
+        for (const auto &[source, title] : titles)
+            copies = copies || title.copy;
+        if (copies && !there)
+            folders.insert(f);
+        std::map<std::string, std::string> &target = copies || there ? player[f] : noFiles;
+        for (const auto &[source, title] : titles) {
+            if (title.copy) {
+                target[title.name] = pc[source];
+                userFiles.erase({f, title.name});
+            }
         }
         for (const std::string &line : lines) {
             everIndexed.insert(line);
-            if (!files || (names.count(line) != 0 && files->count(line) != 0))
+            if (kept.count(line) != 0)
                 continue;
-            files->erase(line);
+            target.erase(line);
             userFiles.erase({f, line});
+        }
+        std::vector<std::string> newIndex;
+        int notOnPlayer = 0;
+        for (int id : playlist) {
+            const Title &title = titles[trackOf(id).path()];
+            if (!title.onPlayer)
+                ++notOnPlayer;
+            else if (!title.users)
+                newIndex.push_back(title.name);
         }
         everIndexed.insert(newIndex.begin(), newIndex.end());
         index = newIndex;
@@ -302,7 +366,9 @@ public:
         } else if (verb == "back" || verb == "change") {
             const PoolTrack &t = trackOf(std::stoi(rest));
             ASSERT_EQ(m.pc.count(t.path()) != 0, verb == "change") << op;
-            writeSource(t, "v" + std::to_string(log.size()) + " " + t.folder + "/" + t.name);
+            // A changed file has another size: another recording.
+            const std::string version = verb == "change" ? "v" + std::to_string(log.size()) + " neu " : "v1 ";
+            writeSource(t, version + t.folder + "/" + t.name);
         } else if (verb == "sub") {
             m.subDirectory = rest;
         } else if (verb == "mkdir") {
@@ -416,17 +482,18 @@ TEST_P(SyncModelScriptTest, PlayerAndIndexFollowTheModel)
 INSTANTIATE_TEST_SUITE_P(
     Scripts, SyncModelScriptTest,
     testing::Values(
-        // Album A's title is copied, album B's finds it and is not; the index names it twice.
-        Script{"SameFileNameFromTwoAlbums", {"add 3", "add 17", "sync", "sync"}, {1, 1}},
+        // Album A's title keeps its file name, album B's takes its album's.
+        Script{"SameFileNameFromTwoAlbums", {"add 3", "add 17", "sync", "sync", "remove 0", "sync"}, {0, 0, 0}},
         Script{"SameTrackTwice", {"add 42", "add 8", "add 42", "sync"}, {0}},
         Script{"FileAtTargetNeverOverwritten",
                {"put 06 Sechs.mp3", "add 42", "sync", "change 8", "add 8", "sync", "change 8", "sync"},
                {0, 0, 0}},
-        // A file of the user's under a title's name counts as on the player
-        // and stays when the title leaves the playlist.
+        // A file of the user's under a title's name stays, also when the
+        // title leaves the playlist; the title gets a name of its own beside it.
         Script{"UserFileUnderATitlesName", {"put 06 Sechs.mp3", "add 42", "sync", "remove 0", "sync"}, {0, 0}},
         // Put under a name the index lists (the user replaced the tool's
-        // copy), it is managed as the copy was.
+        // copy), it is managed as the copy was: of another size, it is
+        // another recording, and the title is copied again.
         Script{"UserFileUnderAListedName",
                {"add 42", "sync", "delete 06 Sechs.mp3", "put 06 Sechs.mp3", "sync", "remove 0", "sync"},
                {0, 0, 0}},
@@ -438,6 +505,8 @@ INSTANTIATE_TEST_SUITE_P(
                {"add 8", "add 42", "sync", "delete 07 Sieben.mp3", "remove 0", "sync"},
                {0, 0}},
         Script{"MissingSourceTriedAgain", {"add 100000", "add 8", "sync", "sync", "back 100000", "sync"}, {1, 1, 0}},
+        // While the PC lacks a title's file, its copy on the player stays.
+        Script{"MissingSourceKeepsItsCopy", {"add 8", "sync", "gone 8", "sync", "back 8", "sync"}, {0, 0, 0}},
         // The copies in the old folder stay; the new one gets every title.
         Script{"ChangedSubDirectory",
                {"add 8", "add 42", "sync", "sub Andere\\", "remove 0", "sync", "sub Musik\\", "sync"},
@@ -449,7 +518,9 @@ INSTANTIATE_TEST_SUITE_P(
                {"add 100000", "sub Fehlt\\", "sync", "mkdir", "back 100000", "sync"},
                {1, 0}},
         Script{"RootAsSubDirectory", {"sub", "put notiz.txt", "add 8", "add 3", "sync", "remove 0", "sync"}, {0, 0}},
-        Script{"NameDifferingInCaseIsAnotherName",
+        // Names that differ only in letter case are one name on FAT: the
+        // second title takes its album's.
+        Script{"NamesDifferingInCaseGetNamesOfTheirOwn",
                {"put 01 LIED.MP3", "add 3", "add 250", "sync", "remove 0", "sync", "remove 0", "sync"},
                {0, 0, 0}},
         Script{"UserFilesStay",
@@ -461,9 +532,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The title whose file is missing comes first; a later title of the
         // same name is copied, and the same title once more finds its own copy.
         Script{"CopyMadeForALaterEntryCountsForIt", {"gone 17", "add 17", "add 3", "add 3", "sync"}, {1}},
-        // Album A's file stands under the name: album B's title is not on the
-        // player, neither where it comes first nor where it comes again.
-        Script{"OtherSourcesFileUnderTheName", {"gone 17", "add 17", "add 3", "add 17", "sync"}, {2}}),
+        // Album B's title is not on the player where it comes first nor
+        // where it comes again, and album A's file is not taken for it.
+        Script{"OtherSourcesFileUnderTheName", {"gone 17", "add 17", "add 3", "add 17", "sync"}, {2}},
+        // After a switch, the file under a title's name is another recording
+        // (another size): it is replaced, not counted as there.
+        Script{"AnotherRecordingUnderTheNameIsReplaced",
+               {"add 3", "sync", "remove 0", "change 17", "add 17", "sync", "add 3", "sync"},
+               {0, 0, 0}}),
     [](const testing::TestParamInfo<Script> &row) { return std::string(row.param.name); });
 
 // ---- Seeded random sequences ----
