@@ -33,6 +33,12 @@ public:
     // that names the same file. kNone: the file is not the tool's.
     std::uint32_t lineOf(const std::string &name);
     void keep(std::uint32_t line) { m_kept[line] = true; }
+    // Keeps the line that lists `name` as it is spelled, if any.
+    void keepName(const std::string &name)
+    {
+        if (const std::uint32_t line = m_plain.find(name); line != NameIndex::kNone)
+            m_kept[line] = true;
+    }
     bool kept(std::uint32_t line) const { return m_kept[line]; }
     std::size_t plainCount() const { return m_plain.size(); }
     const std::string &plain(std::uint32_t line) const { return *m_plainNames[line]; }
@@ -265,6 +271,8 @@ void Planner::nameTheRest()
                 planned.action = EntryAction::Replace;
                 planned.replacedBytes = there.bytes;
                 ++m_plan.deletedTitles;
+            } else {
+                m_old.keepName(name); // listed, its file gone: the name stays the tool's
             }
             take(planned, std::move(name));
             break;
@@ -293,6 +301,8 @@ void Planner::choosePlaylistFile(const std::string &playlistFile)
         return;
     if (there.file)
         m_old.keep(there.line);
+    else
+        m_old.keepName(playlistFile);
     m_plan.playlistFile = playlistFile;
 }
 

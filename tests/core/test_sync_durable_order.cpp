@@ -196,7 +196,9 @@ TEST_F(DurableOrderTest, EveryNameComesAfterItsDataAndTheIndex)
         TempWorld::writeFile(sources / "Quellen" / name, std::string(100 + i, static_cast<char>('a' + i % 26)));
         paths.push_back(std::string("C:\\Quellen\\") + name);
     }
-    TempWorld::writeFile(player / "Musik" / "Titel 001.mp3", "schon da");
+    // Of its source's size (101 bytes): the title's file.
+    const std::string alreadyThere = "schon da" + std::string(93, '.');
+    TempWorld::writeFile(player / "Musik" / "Titel 001.mp3", alreadyThere);
     TempWorld::writeFile(player / "Musik" / "Alt.mp3", "alt");
     TempWorld::writeFile(player / ".index.dat", "Titel 001.mp3\r\nAlt.mp3\r\n");
 
@@ -274,7 +276,7 @@ TEST_F(DurableOrderTest, EveryNameComesAfterItsDataAndTheIndex)
     }
     EXPECT_EQ(indexReplaced, 1);
     EXPECT_FALSE(fs::exists(player / "Musik" / "Alt.mp3"));
-    EXPECT_EQ(TempWorld::readFile(player / "Musik" / "Titel 001.mp3"), "schon da");
+    EXPECT_EQ(TempWorld::readFile(player / "Musik" / "Titel 001.mp3"), alreadyThere);
 }
 
 } // namespace

@@ -197,7 +197,8 @@ TEST_F(SyncRunTest, AccentedNamesReachDiskAsUtf8AndIndexAsWindows1252)
     sync("Mediathek");
     EXPECT_TRUE(fs::exists(w.player / "Musik" / kGrossDisk));
     EXPECT_TRUE(fs::exists(w.player / "Musik" / kCafeDisk));
-    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kKaese, kStrasse, kKaese, kCafe, kStille, kGross}));
+    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"),
+              indexOf({kKaese, kStrasse, "01 K\xE4se & Brot (Album Zwei).mp3", kCafe, kStille, kGross}));
 }
 
 } // namespace

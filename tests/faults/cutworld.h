@@ -142,11 +142,13 @@ public:
             std::string name; // Windows-1252
             std::string disk; // UTF-8
             std::size_t size;
+            std::string onPlayer = {}; // its name on the player (UTF-8) when not its own
         };
+        // Album B's "eins.mp3" takes its album's name beside album A's.
         std::vector<Source> sources = {
             {"A", "eins.mp3", "eins.mp3", 40000},  {"A", "zwei.mp3", "zwei.mp3", 30000},
             {"B", "drei.mp3", "drei.mp3", 150000}, {"B", "vier.mp3", "vier.mp3", 70000},
-            {"B", "eins.mp3", "eins.mp3", 20000},  {"A", kFuenf, kFuenfDisk, 10000},
+            {"B", "eins.mp3", "eins.mp3", 20000, "eins (B).mp3"},  {"A", kFuenf, kFuenfDisk, 10000},
         };
         for (int i = 0; i < extraTracks; ++i) {
             const std::string name = "extra-" + std::to_string(100 + i) + ".mp3";
@@ -162,9 +164,8 @@ public:
             const std::string id = std::to_string(200 + i);
             library.tracks.push_back({id, "C:/Musik/" + s.album + "/" + urlPath(s.disk)});
             items.push_back(id);
-            m_index.push_back(s.name);
-            if (!m_expectedMusic.count(s.disk))
-                m_expectedMusic[s.disk] = bytes;
+            m_index.push_back(s.onPlayer.empty() ? s.name : s.onPlayer);
+            m_expectedMusic[s.onPlayer.empty() ? s.disk : s.onPlayer] = bytes;
         }
         library.playlists.push_back({"Mix", items});
         TempWorld::writeFile(pc / "iTunes" / "iTunes Music Library.xml", library.text());
@@ -244,8 +245,8 @@ public:
             failures += "player index differs\n";
         if (fs::exists(player / ".index.tmp"))
             failures += "new index left behind\n";
-        // The second "eins.mp3" is the one warning of a complete run.
-        if (report.notCopiedCount != 1)
+        // Every title is on the player after a complete run.
+        if (report.notCopiedCount != 0)
             failures += "report counts " + std::to_string(report.notCopiedCount) + "\n";
         failures += compareOffMusic();
         return failures;

@@ -90,9 +90,10 @@ TEST(CancelRuns, ProgressCountsReachTheCallerInOrder)
     RecordingProgress progress;
     const SyncReport report = syncWithCancel(world, &progress);
     ASSERT_FALSE(report.cancelled);
-    // Five of the six titles are copied: one file is there already.
-    EXPECT_EQ(progress.calls, (std::vector<std::string>{"reading", "0/4", "1/4", "2/4", "3/4", "4/4"}));
-    EXPECT_EQ(report.plannedCopies, 4);
+    // Five of the six titles are copied: one file is there already. The
+    // count is of the copies that stand under their names, and never goes back.
+    EXPECT_EQ(progress.calls, (std::vector<std::string>{"reading", "0/5", "1/5", "2/5", "3/5", "4/5", "5/5"}));
+    EXPECT_EQ(report.plannedCopies, 5);
 }
 
 } // namespace

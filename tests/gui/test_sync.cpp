@@ -59,8 +59,10 @@ TEST_F(SyncButtonTest, AMissingSourceEndsInTheWarningBox)
     const Prompts::Box &box = Prompts::boxes()[0];
     EXPECT_EQ(box.icon, Prompts::Icon::Warning);
     EXPECT_EQ(box.caption, QStringLiteral("MelodropPC"));
-    EXPECT_EQ(toAnsi(box.text).rfind(texts::format(texts::CompletedWithFailure, 1, 1), 0), 0u) << toAnsi(box.text);
-    EXPECT_NE(toAnsi(box.text).find("Zwei.mp3"), std::string::npos);
+    // No title reached the player: the box says so first, never "Abgeschlossen".
+    EXPECT_EQ(toAnsi(box.text).rfind(texts::NoTitleCopiedOne, 0), 0u) << toAnsi(box.text);
+    EXPECT_NE(toAnsi(box.text).find("Zwei.mp3 (Quelle fehlt)"), std::string::npos);
+    EXPECT_EQ(toAnsi(box.text).find("Abgeschlossen"), std::string::npos);
     EXPECT_FALSE(fs::exists(player / "Zwei.mp3"));
 }
 

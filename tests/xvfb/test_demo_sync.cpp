@@ -68,7 +68,9 @@ struct Title
 };
 
 const Title IntroBlech{"01 Intro.mp3", "01 Intro.mp3", "Musik/Die Blechbläser/Großstadtmusik/01 Intro.mp3"};
-const Title IntroMueller{"01 Intro.mp3", "01 Intro.mp3", "Musik/Jörg Müller/Öffentliche Übungen/01 Intro.mp3"};
+// The second "01 Intro.mp3" takes its album's name beside the first.
+const Title IntroMueller{"01 Intro (Öffentliche Übungen).mp3", "01 Intro (\xD6" "ffentliche \xDC" "bungen).mp3",
+                         "Musik/Jörg Müller/Öffentliche Übungen/01 Intro.mp3"};
 const Title Strassenbahn{"02 Straßenbahn.mp3", "02 Stra\xDF" "enbahn.mp3",
                          "Musik/Die Blechbläser/Großstadtmusik/02 Straßenbahn.mp3"};
 const Title KaeseBrot{"03 Käse & Brot.mp3", "03 K\xE4se & Brot.mp3",
@@ -279,14 +281,13 @@ TEST_F(DemoSyncTest, ChosenPlaylistReplacesTheFilesOfTheEarlierOne)
 
     pressSync();
 
-    // Both "01 Intro.mp3" titles land on one name: the first is kept, and the
-    // run says that the second was not copied.
+    // Both "01 Intro.mp3" titles reach the player, each under a name of its
+    // own; the old playlist file is no title of the count.
     ASSERT_EQ(Prompts::boxes().size(), 1u);
     const Prompts::Box &box = Prompts::boxes()[0];
-    EXPECT_EQ(box.icon, Prompts::Icon::Warning);
+    EXPECT_EQ(box.icon, Prompts::Icon::None);
     EXPECT_EQ(box.caption, QStringLiteral("MelodropPC"));
-    EXPECT_EQ(box.text, fromAnsi(texts::format(texts::CompletedWithFailure, 1, 5) + "\n"
-                                 + texts::format(texts::SameFileNameAsOther, "01 Intro.mp3")));
+    EXPECT_EQ(box.text, QString::fromUtf8("Abgeschlossen!\n2 kopiert, 4 gel\xC3\xB6scht, 3 schon vorhanden."));
 
     // The titles that left the playlist are gone, the new ones are there.
     expectMusicFolder(RockUndPop, "Rock & Pop.m3u");
