@@ -156,9 +156,12 @@ void PlanRun::deleteLeavers()
         const std::string target = m_plan.folder + line;
         if (DeleteFileA(target.c_str())) {
             m_report.deletedCount += isPlaylistFileName(line) ? 0 : 1;
-        } else if (fileExists(target)) {
-            m_stillThere.push_back(line);
+            continue;
         }
+        // A file that would not go (read-only, or not the player's) stays the tool's.
+        const int error = static_cast<int>(GetLastError());
+        if (error != wincode::FileNotFound && error != wincode::PathNotFound && fileExists(target))
+            m_stillThere.push_back(line);
     }
 }
 

@@ -306,6 +306,8 @@ void Planner::choosePlaylistFile(const std::string &playlistFile)
     m_plan.playlistFile = playlistFile;
 }
 
+// The lines no title kept leave the index; the files they name leave the
+// player. A line whose file is gone just drops out.
 void Planner::chooseDeletes()
 {
     for (const PlannedEntry &planned : m_plan.entries) {
@@ -313,7 +315,7 @@ void Planner::chooseDeletes()
             m_plan.bytesFreed += planned.replacedBytes;
     }
     for (std::uint32_t line = 0; line < m_old.plainCount(); ++line) {
-        if (!m_old.kept(line))
+        if (!m_old.kept(line) && m_folder.fileExists(m_old.plain(line)))
             m_plan.deletes.push_back(m_old.plain(line));
     }
     if (m_plan.deletes.empty())

@@ -105,9 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"EverythingThere", {{kKaese, "kaese-eins"}, {kStrasse, "strasse"}},
                  std::vector<std::string>{kKaese, kStrasse}, {kKaeseEins, kStrasseEins},
                  "there " + kKaese + "\nthere " + kStrasse + "\nbytes to copy 0, freed 0\nindex unchanged\n"},
+        // A line whose file is gone just drops out of the index.
         PlanCase{"LeaversAreDeletedOnceAndFreeTheirBytes", {{kKaese, "kaese-eins"}, {"alt.mp3", "12345"}},
                  std::vector<std::string>{"alt.mp3", kKaese, "alt.mp3", "weg.mp3"}, {kKaeseEins},
-                 "there " + kKaese + "\ndelete alt.mp3\ndelete weg.mp3\nbytes to copy 0, freed 5\n"},
+                 "there " + kKaese + "\ndelete alt.mp3\nbytes to copy 0, freed 5\n"},
         PlanCase{"IndexLinesThatAreNoPlainNamesNeverDelete", {}, std::vector<std::string>{"..\\x", "a\\b", "", "..", "C:x"},
                  {kStillePath}, "copy " + kStille + " 6\nbytes to copy 6, freed 0\n"},
         // Every title gets a name of its own: the second source of a name
@@ -119,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the playlist: the name stays with it from run to run.
         PlanCase{"TheTitleKeepsItsNameWhenTheFirstIsFree", {{kKaeseAlbumZwei, "kaese-zwei"}},
                  std::vector<std::string>{kKaese, kKaeseAlbumZwei}, {kStrasseEins, kKaeseZwei},
-                 "copy " + kStrasse + " 7\nthere " + kKaeseAlbumZwei + "\ndelete " + kKaese
-                     + "\nbytes to copy 7, freed 0\n"},
+                 "copy " + kStrasse + " 7\nthere " + kKaeseAlbumZwei + "\nbytes to copy 7, freed 0\n"},
         // A file of the tool's of another size is another recording: it leaves for the title.
         PlanCase{"AnotherRecordingUnderTheNameIsReplaced", {{kKaese, "alt"}}, std::vector<std::string>{kKaese},
                  {kKaeseEins}, "replace " + kKaese + " 3 by 10\nbytes to copy 10, freed 3\n"},
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"UsersFileUnderATitlesName", {{kKaese, "eigen"}, {kStrasse, "strasse"}},
                  std::vector<std::string>{kStrasse, "alt.mp3"}, {kKaeseEins, kStrasseEins, kKaeseZwei, kKaeseEins},
                  "copy " + kKaeseAlbumEins + " 10\nthere " + kStrasse + "\ncopy " + kKaeseAlbumZwei + " 10\nrepeat "
-                     + kKaeseAlbumEins + "\ndelete alt.mp3\nbytes to copy 20, freed 0\n"},
+                     + kKaeseAlbumEins + "\nbytes to copy 20, freed 0\n"},
         // A player whose index was lost: every file there is the user's.
         PlanCase{"IndexLostEveryFileIsTheUsers", {{kKaese, "kaese-eins"}, {kStrasse, "strasse"}}, std::nullopt,
                  {kKaeseEins, kStrasseEins, kStillePath},
