@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,12 +46,12 @@ protected:
     std::atomic<bool> cancel{false};
 
     // Outcomes and the code of a failure, as the run is told them.
-    CopyBatches batches(std::size_t files)
+    CopyBatches batches(std::size_t files, std::chrono::milliseconds time = CopyBatches::kBatchTime)
     {
         return CopyBatches(index, "E:\\Musik", &cancel, [this](std::size_t tag, bool placed, DWORD error) {
             outcomes.emplace_back(tag, placed);
             errors.push_back(static_cast<int>(error));
-        }, files);
+        }, files, CopyBatches::kBatchBytes, time);
     }
 
     void add(CopyBatches &copies, std::size_t tag, const std::string &name)
@@ -75,8 +77,9 @@ TEST_F(CopyBatchesTest, OutcomesInOrderAndNamesOnlyWhenPlaced)
     add(copies, 0, "t0.mp3");
     EXPECT_FALSE(fs::exists(player / "Musik" / "t0.mp3")) << "a name before its batch was flushed";
     add(copies, 1, "fehlt.mp3"); // no source
-    add(copies, 2, "t2.mp3");    // the first batch is flushed now; placed when the next is sealed
-    EXPECT_TRUE(outcomes.empty());
+    add(copies, 2, "t2.mp3");    // the first batch is flushed now; placed once that is through,
+                                 // at the latest when the next is sealed
+    EXPECT_TRUE(outcomes.empty() || outcomes == (Outcomes{{0, true}, {1, false}}));
     add(copies, 3, "t3.mp3");
     EXPECT_EQ(outcomes, (Outcomes{{0, true}, {1, false}}));
     EXPECT_EQ(TempWorld::readFile(player / "Musik" / "t0.mp3"), "titel 0");
@@ -95,6 +98,26 @@ TEST_F(CopyBatchesTest, OutcomesInOrderAndNamesOnlyWhenPlaced)
     // The index lines went to the file before any name was taken.
     index.close();
     EXPECT_EQ(TempWorld::readFile(player / ".index.dat"), "t0.mp3\r\nfehlt.mp3\r\nt2.mp3\r\nt3.mp3\r\nt4.mp3\r\n");
+}
+
+// A batch ends when its time is up, however few its copies, and they take
+// their names as soon as its flush is through: a long run shows on the player
+// while it goes, not only at its end.
+TEST_F(CopyBatchesTest, ABatchEndsWhenItsTimeIsUpAndIsPlacedOnceFlushed)
+{
+    CopyBatches copies = batches(128, std::chrono::milliseconds(0));
+    add(copies, 0, "t0.mp3");
+    std::size_t tag = 1;
+    for (int tries = 0; outcomes.empty() && tries < 200; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        add(copies, tag, "t" + std::to_string(tag % 7) + "-" + std::to_string(tag) + ".mp3");
+        ++tag;
+    }
+    ASSERT_FALSE(outcomes.empty()) << "no copy placed before the end";
+    EXPECT_EQ(outcomes[0], (std::pair<std::size_t, bool>{0, true}));
+    EXPECT_TRUE(fs::exists(player / "Musik" / "t0.mp3"));
+    copies.finish();
+    EXPECT_EQ(outcomes.size(), tag);
 }
 
 TEST_F(CopyBatchesTest, DroppedCopiesLeaveNothing)

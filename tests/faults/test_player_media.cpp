@@ -18,6 +18,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -318,4 +319,133 @@ TEST_F(SmallPlayerTest, NoRoomEvenAfterTheDeletesAsksFirst)
     EXPECT_EQ(anyway.copiedCount + anyway.notCopiedCount, 12);
     for (const NotCopiedTitle &title : anyway.notCopied)
         EXPECT_EQ(title.reason, NotCopiedReason::NoRoom) << title.title;
+}
+
+namespace {
+
+// The titles of a run's playlist that stand on the player, in playlist order,
+// each checked whole; they must be the first ones of the playlist.
+std::vector<std::string> placedPrefix(const fs::path &folder, const std::vector<std::string> &names,
+                                      const std::vector<std::string> &contents)
+{
+    std::vector<std::string> placed;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!fs::exists(folder / names[i]))
+            continue;
+        EXPECT_EQ(placed.size(), i) << names[i] << " placed after a title that was left out";
+        EXPECT_EQ(cutworld::keyOfFile(folder / names[i]), cutworld::keyOf(contents[i])) << names[i];
+        placed.push_back(names[i]);
+    }
+    return placed;
+}
+
+std::string linesOf(const std::string &head, const std::vector<std::string> &names, const std::string &tail)
+{
+    std::string text = head.empty() ? "" : head + "\r\n";
+    for (const std::string &name : names)
+        text += name + "\r\n";
+    return tail.empty() ? text : text + tail + "\r\n";
+}
+
+// Fills the player to all but 24 KiB at the third copy a run starts.
+fs::path g_fillAt;
+int g_copies = 0;
+
+void fillAtThirdCopy(FileStep step, const char *)
+{
+    if (step != FileStep::Copy || ++g_copies != 3)
+        return;
+    struct statvfs st{};
+    ASSERT_EQ(statvfs(g_fillAt.c_str(), &st), 0);
+    const std::uint64_t free = std::uint64_t(st.f_bavail) * st.f_frsize;
+    TempWorld::writeFile(g_fillAt / "Fremd.bin", std::string(free - std::min<std::uint64_t>(free, 24 * 1024), 'f'));
+}
+
+} // namespace
+
+// A switch to a playlist that does not fit, answered "Ja": the old titles go
+// first, the new ones fill the player in playlist order, and the index and
+// the playlist file list exactly what is there.
+TEST_F(SmallPlayerTest, ASwitchThatDoesNotFitFillsThePlayerInOrder)
+{
+    mountPlayer("1m");
+    makeTitles(0, 4, 150 * 1024);
+    SyncOptions options;
+    options.playlistFile = true;
+    ASSERT_TRUE(syncSucceeded(SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\", options)));
+    makeTitles(20, 12, 100 * 1024);
+    RecordingProgress yes;
+    options.progress = &yes;
+    const SyncReport report = SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\", options);
+
+    EXPECT_TRUE(yes.asked);
+    EXPECT_FALSE(report.cancelled);
+    EXPECT_EQ(report.deletedCount, 4);
+    const std::vector<std::string> placed = placedPrefix(player / "Musik", names, contents);
+    EXPECT_GE(placed.size(), 6u);
+    EXPECT_EQ(report.copiedCount, static_cast<int>(placed.size()));
+    EXPECT_EQ(report.notCopiedCount, 12 - static_cast<int>(placed.size()));
+    for (const NotCopiedTitle &title : report.notCopied)
+        EXPECT_EQ(title.reason, NotCopiedReason::NoRoom) << title.title;
+    EXPECT_EQ(TempWorld::readFile(player / ".index.dat"), linesOf("", placed, "Mix.m3u"));
+    EXPECT_EQ(TempWorld::readFile(player / "Musik" / "Mix.m3u"), linesOf("#EXTM3U", placed, ""));
+    for (const auto &entry : fs::directory_iterator(player / "Musik"))
+        EXPECT_FALSE(isCopyTemporaryName(entry.path().filename().string())) << "partial copy left behind";
+    const std::string text = syncReportText(report);
+    EXPECT_EQ(text.rfind("Abgeschlossen, aber ", 0), 0u) << text;
+    EXPECT_NE(text.find(std::to_string(report.notCopiedCount) + " \xC3\x97 kein Platz auf dem Player"),
+              std::string::npos)
+        << text;
+}
+
+// The room the plan counted on is gone while the run goes (another program
+// wrote to the player): the copy that meets the full disk ends the copying,
+// every copy made keeps its name, and index and playlist file say so.
+TEST_F(SmallPlayerTest, ACopyThatMeetsAFullDiskEndsTheCopyingCleanly)
+{
+    mountPlayer("2m");
+    makeTitles(0, 10, 100 * 1024);
+    g_fillAt = player;
+    g_copies = 0;
+    setFileStepHook(fillAtThirdCopy);
+    SyncOptions options;
+    options.playlistFile = true;
+    SyncReport report;
+    EXPECT_NO_THROW(report = SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\", options));
+    setFileStepHook(nullptr);
+
+    const std::vector<std::string> placed = placedPrefix(player / "Musik", names, contents);
+    EXPECT_GE(placed.size(), 2u);
+    EXPECT_LT(placed.size(), 10u);
+    EXPECT_EQ(report.copiedCount, static_cast<int>(placed.size()));
+    EXPECT_EQ(report.notCopiedCount, 10 - static_cast<int>(placed.size()));
+    for (const NotCopiedTitle &title : report.notCopied)
+        EXPECT_EQ(title.reason, NotCopiedReason::NoRoom) << title.title;
+    EXPECT_EQ(TempWorld::readFile(player / ".index.dat"), linesOf("", placed, "Mix.m3u"));
+    EXPECT_EQ(TempWorld::readFile(player / "Musik" / "Mix.m3u"), linesOf("#EXTM3U", placed, ""));
+    for (const auto &entry : fs::directory_iterator(player / "Musik"))
+        EXPECT_FALSE(isCopyTemporaryName(entry.path().filename().string())) << "partial copy left behind";
+
+    // With the room back, the next run brings the rest.
+    fs::remove(player / "Fremd.bin");
+    const SyncReport rest = SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\", options);
+    EXPECT_TRUE(syncSucceeded(rest)) << syncReportText(rest);
+    EXPECT_EQ(rest.copiedCount, 10 - static_cast<int>(placed.size()));
+}
+
+// A killed run's temporaries count as free room: they are removed before
+// the copies, and the run does not ask.
+TEST_F(SmallPlayerTest, LeftoverTemporariesCountAsFreeRoom)
+{
+    mountPlayer("1m");
+    makeTitles(0, 6, 100 * 1024);
+    TempWorld::writeFile(player / "Musik" / ".melodrop-copy-Abc12345.tmp", std::string(600 * 1024, 't'));
+    ASSERT_TRUE(isCopyTemporaryName(".melodrop-copy-Abc12345.tmp"));
+    RecordingProgress progress;
+    SyncOptions options;
+    options.progress = &progress;
+    const SyncReport report = SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\", options);
+    EXPECT_FALSE(progress.asked);
+    EXPECT_TRUE(syncSucceeded(report)) << syncReportText(report);
+    EXPECT_FALSE(fs::exists(player / "Musik" / ".melodrop-copy-Abc12345.tmp"));
 }

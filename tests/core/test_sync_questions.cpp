@@ -1,0 +1,128 @@
+// What a run asks before it changes anything, and what a cancelled run
+// leaves: a big deletion is asked first and "Nein" changes nothing; a cancel
+// keeps a playlist file of exactly the titles on the player.
+#include "itunesplugs_testlib.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+using namespace testlib;
+namespace fs = std::filesystem;
+
+class AskingProgress : public SyncProgress
+{
+public:
+    bool confirmDeletes(int deletes, int copies) override
+    {
+        asked.push_back(std::to_string(deletes) + " deletes, " + std::to_string(copies) + " copies");
+        return answer;
+    }
+    void copying(int done, int total) override
+    {
+        if (done > 0 && done <= last)
+            wentBack = true;
+        last = done;
+        if (cancel && done == cancelAfter)
+            *cancel = true;
+        (void)total;
+    }
+
+    std::vector<std::string> asked;
+    bool answer = true;
+    int last = 0;
+    bool wentBack = false;
+    std::atomic<bool> *cancel = nullptr;
+    int cancelAfter = 0;
+};
+
+class SyncQuestionTest : public SyncTest
+{
+protected:
+    // count titles on the PC, as entries of the folder Viele.
+    std::vector<PlaylistEntry> titles(int first, int count)
+    {
+        std::vector<PlaylistEntry> entries;
+        for (int i = first; i < first + count; ++i) {
+            const std::string name = "t" + std::to_string(i) + ".mp3";
+            TempWorld::writeFile(w.pc / "Viele" / name, "titel " + std::to_string(i));
+            entries.push_back({i, "C:\\Viele\\" + name, false});
+        }
+        return entries;
+    }
+
+    SyncReport update(const std::vector<PlaylistEntry> &entries, SyncProgress &progress,
+                      const std::atomic<bool> *cancel = nullptr)
+    {
+        SyncOptions options;
+        options.progress = &progress;
+        options.cancel = cancel;
+        options.playlistFile = true;
+        return UpdatePlayer(entries, "E:", "Musik\\", options, "Liste");
+    }
+};
+
+TEST_F(SyncQuestionTest, TwentyTitlesToDeleteAreAskedFirst)
+{
+    AskingProgress quiet;
+    ASSERT_TRUE(syncSucceeded(update(titles(0, 25), quiet)));
+    // 19 leave: no question.
+    ASSERT_TRUE(syncSucceeded(update(titles(19, 6), quiet)));
+    EXPECT_TRUE(quiet.asked.empty());
+    ASSERT_TRUE(syncSucceeded(update(titles(0, 25), quiet)));
+
+    // 20 leave and 3 come: asked with those numbers; "Nein" changes nothing.
+    const std::vector<PlaylistEntry> switched = titles(20, 8);
+    AskingProgress no;
+    no.answer = false;
+    const std::string before = w.snapshot();
+    const SyncReport refused = update(switched, no);
+    EXPECT_EQ(no.asked, (std::vector<std::string>{"20 deletes, 3 copies"}));
+    EXPECT_TRUE(refused.cancelled);
+    EXPECT_EQ(refused.copiedCount + refused.deletedCount, 0);
+    EXPECT_EQ(w.snapshot(), before);
+
+    AskingProgress yes;
+    const SyncReport done = update(switched, yes);
+    EXPECT_EQ(yes.asked.size(), 1u);
+    EXPECT_TRUE(syncSucceeded(done));
+    EXPECT_EQ(done.deletedCount, 20);
+    EXPECT_EQ(done.copiedCount, 3);
+    EXPECT_EQ(done.alreadyThereCount, 5);
+    // The old playlist file is no title of the count.
+    EXPECT_NE(syncReportText(done).find("3 kopiert, 20 gel\xC3\xB6scht, 5 schon vorhanden."), std::string::npos);
+}
+
+TEST_F(SyncQuestionTest, ACancelledRunKeepsAPlaylistFileOfWhatIsThere)
+{
+    std::atomic<bool> cancel{false};
+    AskingProgress progress;
+    progress.cancel = &cancel;
+    progress.cancelAfter = 3;
+    const SyncReport report = update(titles(0, 300), progress, &cancel);
+    ASSERT_TRUE(report.cancelled);
+    EXPECT_FALSE(progress.wentBack);
+    // The list names exactly the titles that stand on the player, in order.
+    std::string list = "#EXTM3U\r\n";
+    int there = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "t" + std::to_string(i) + ".mp3";
+        if (fs::exists(w.player / "Musik" / name)) {
+            list += name + "\r\n";
+            ++there;
+        }
+    }
+    EXPECT_EQ(there, report.copiedCount);
+    EXPECT_GE(there, 3);
+    EXPECT_LT(there, 300);
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / "Liste.m3u"), list);
+    // The next run completes from there.
+    AskingProgress again;
+    const SyncReport rest = update(titles(0, 300), again);
+    EXPECT_TRUE(syncSucceeded(rest));
+    EXPECT_EQ(rest.copiedCount, 300 - there);
+}
+
+} // namespace
