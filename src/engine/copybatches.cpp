@@ -8,7 +8,7 @@
 
 namespace engine {
 
-CopyBatches::CopyBatches(TextFile &playerIndex, const std::string &copyFolder, const std::atomic<bool> *cancel,
+CopyBatches::CopyBatches(TextFile *playerIndex, const std::string &copyFolder, const std::atomic<bool> *cancel,
                          Outcome outcome, std::size_t batchFiles, std::uint64_t batchBytes,
                          std::chrono::milliseconds batchTime)
     : m_playerIndex(playerIndex), m_flush(copyFolder), m_cancel(cancel), m_outcome(std::move(outcome)),
@@ -63,10 +63,10 @@ void CopyBatches::finish()
 // written, so it carries both to the disk.
 void CopyBatches::seal()
 {
-    if (m_flush.flushEachFile())
-        m_playerIndex.flushToDisk();
-    else
-        m_playerIndex.flush();
+    if (m_playerIndex && m_flush.flushEachFile())
+        m_playerIndex->flushToDisk();
+    else if (m_playerIndex)
+        m_playerIndex->flush();
     place(m_flushing);
     m_flushing.items = std::move(m_filling.items);
     m_flushing.bytes = m_filling.bytes;

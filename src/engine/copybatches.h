@@ -39,9 +39,11 @@ public:
     static constexpr std::uint64_t kBatchBytes = std::uint64_t(64) << 20;
     static constexpr std::chrono::milliseconds kBatchTime{2000};
 
-    // copyFolder: where the temporaries are made (a Windows path); cancel:
-    // a flag that stops a copy in its middle, or none.
-    CopyBatches(TextFile &playerIndex, const std::string &copyFolder, const std::atomic<bool> *cancel, Outcome outcome,
+    // playerIndex: the index the caller writes each copy's name to before
+    // add(), flushed with each batch; none when the index on the disk already
+    // names every copy. copyFolder: where the temporaries are made (a Windows
+    // path); cancel: a flag that stops a copy in its middle, or none.
+    CopyBatches(TextFile *playerIndex, const std::string &copyFolder, const std::atomic<bool> *cancel, Outcome outcome,
                 std::size_t batchFiles = kBatchFiles, std::uint64_t batchBytes = kBatchBytes,
                 std::chrono::milliseconds batchTime = kBatchTime);
     // Drops what was not placed (as drop()).
@@ -50,7 +52,8 @@ public:
     CopyBatches &operator=(const CopyBatches &) = delete;
 
     // Copies the source into a temporary beside the target. The player index
-    // must already hold the target's name (written; it is flushed here).
+    // must already hold the target's name (written; it is flushed here, or
+    // on the disk already).
     // False when the cancel flag stopped the copy: nothing of it is kept, and
     // its outcome is not told.
     // sourceIsUtf8: the source is a Windows path in UTF-8 (a name outside
@@ -85,7 +88,7 @@ private:
     void seal();
     void place(Batch &batch);
 
-    TextFile &m_playerIndex;
+    TextFile *m_playerIndex;
     FileSystemFlush m_flush;
     const std::atomic<bool> *m_cancel;
     Outcome m_outcome;

@@ -85,21 +85,25 @@ bool isCopy(const PlannedEntry &planned)
 }
 
 // One run of a plan. Its steps, in order: the questions; the player index
-// opened for the names of the copies; the deletes, when the copies need their
-// room; the copies, each name in the player index before its copy; the
+// replaced by one that names, after the old lines, every file the run may put
+// on the player; the deletes, when the copies need their room; the copies; the
 // playlist file; the deletes otherwise; the new index in place of the old.
+// The player index is never written to where it stands: a file on a stick is
+// replaced whole, in one step.
 class PlanRun
 {
 public:
-    PlanRun(const UpdatePlan &plan, const std::vector<PlaylistEntry> &entries, const SyncOptions &options)
-        : m_plan(plan), m_entries(entries), m_options(options), m_onPlayer(plan.entries.size(), false)
+    PlanRun(const UpdatePlan &plan, const std::vector<PlaylistEntry> &entries, const SyncOptions &options,
+            ExclusiveFileLock *lock)
+        : m_plan(plan), m_entries(entries), m_options(options), m_lock(lock), m_onPlayer(plan.entries.size(), false)
     {
     }
     SyncReport run();
 
 private:
     bool askFirst();
-    void openPlayerIndex();
+    void listNamesFirst();
+    void replaceIndex(const std::vector<const std::string *> &lines);
     void deleteLeavers();
     void copyAll();
     bool copyOne(CopyBatches &copies, std::size_t k);
@@ -113,11 +117,11 @@ private:
     const UpdatePlan &m_plan;
     const std::vector<PlaylistEntry> &m_entries;
     const SyncOptions &m_options;
+    ExclusiveFileLock *m_lock;
     SyncReport m_report;
     std::vector<bool> m_onPlayer;
     std::vector<std::pair<std::size_t, NotCopiedTitle>> m_notCopied;
     std::vector<std::string> m_stillThere; // leavers whose delete failed: still the tool's
-    TextFile m_playerIndex;
     bool m_full = false; // a copy met a full player: no further copy starts
     int m_total = 0;
 };
@@ -135,16 +139,44 @@ bool PlanRun::askFirst()
     return true;
 }
 
-void PlanRun::openPlayerIndex()
+// Writes the lines as the new index and puts it in the player index's place:
+// on the disk before it takes the name, the name on the disk when this
+// returns. The run's lock follows it.
+void PlanRun::replaceIndex(const std::vector<const std::string *> &lines)
 {
-    if (fileExists(m_plan.playerIndexPath)) {
-        m_playerIndex.openAppend(m_plan.playerIndexPath);
-        // A last line without its line end would swallow the first name written now.
-        if (m_playerIndex.endsWithoutLineEnd())
-            m_playerIndex.write("\r\n");
-    } else {
-        m_playerIndex.create(m_plan.playerIndexPath);
+    {
+        TextFile newIndex;
+        newIndex.create(m_plan.newIndexPath);
+        for (const std::string *line : lines)
+            newIndex.writeLine(*line);
+        newIndex.close();
     }
+    if (!MoveFileExA(m_plan.newIndexPath.c_str(), m_plan.playerIndexPath.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        raiseInOutError(static_cast<int>(GetLastError()));
+    if (m_lock && m_lock->follow() == ExclusiveFileLock::Outcome::Busy)
+        throw ESyncError(texts::PlayerBusy);
+}
+
+// Before anything is copied, the player index names every file the run may
+// put on the player: a run cut off at any later step leaves no file of the
+// tool's that no index lists.
+void PlanRun::listNamesFirst()
+{
+    std::vector<const std::string *> lines;
+    lines.reserve(m_plan.oldIndex.size() + m_plan.entries.size() + 1);
+    for (const std::string &line : m_plan.oldIndex)
+        lines.push_back(&line);
+    const std::size_t old = lines.size();
+    for (const PlannedEntry &planned : m_plan.entries) {
+        if (isCopy(planned) && (!m_plan.roomShort || planned.fits))
+            lines.push_back(&planned.name);
+    }
+    const std::string &list = m_plan.playlistFile;
+    if (!list.empty() && std::find(m_plan.oldIndex.begin(), m_plan.oldIndex.end(), list) == m_plan.oldIndex.end())
+        lines.push_back(&list);
+    if (lines.size() > old || !fileExists(m_plan.playerIndexPath))
+        replaceIndex(lines);
 }
 
 void PlanRun::deleteLeavers()
@@ -194,9 +226,6 @@ bool PlanRun::copyOne(CopyBatches &copies, std::size_t k)
         notCopied(k, {titleOf(m_entries[k]), NotCopiedReason::NoRoom, {}});
         return true;
     }
-    // The player index is written before the copy: a run cut off during or
-    // after the copy still knows the file is the tool's.
-    m_playerIndex.writeLine(planned.name);
     const PlaylistEntry &entry = m_entries[k];
     const bool exact = !entry.exactPath.empty();
     if (!copies.add(k, exact ? entry.exactPath : entry.path, target, planned.bytes, exact))
@@ -213,7 +242,7 @@ void PlanRun::copyAll()
         m_options.progress->copying(0, m_total);
     // The copies are made durable in batches and take their names in
     // playlist order, each after its index line reached the disk.
-    CopyBatches copies(m_playerIndex, m_plan.copyFolder, m_options.cancel,
+    CopyBatches copies(nullptr, m_plan.copyFolder, m_options.cancel,
                        [this](std::size_t k, bool placed, DWORD error) { copied(k, placed, error); });
     for (std::size_t k = 0; k < m_plan.entries.size(); ++k) {
         const PlannedEntry &planned = m_plan.entries[k];
@@ -256,14 +285,12 @@ void PlanRun::followTitles()
 }
 
 // The playlist file under a temporary name, then in place in one step. It
-// lists the titles on the player in playlist order. Its name goes into the
-// player index first, as a copy's does.
+// lists the titles on the player in playlist order. The player index names it
+// already.
 void PlanRun::writePlaylistFile()
 {
     if (m_plan.playlistFile.empty())
         return;
-    m_playerIndex.writeLine(m_plan.playlistFile);
-    m_playerIndex.flushToDisk();
     const std::string target = m_plan.folder + m_plan.playlistFile;
     const std::string temporary = m_plan.copyFolder + (m_plan.copyFolder.back() == '\\' ? "" : "\\")
                                   + ".melodrop-copy-playlist.tmp";
@@ -291,21 +318,17 @@ void PlanRun::writePlaylistFile()
 // index's place in one step, on the disk before it takes the name.
 void PlanRun::writeNewIndex()
 {
-    {
-        TextFile newIndex;
-        newIndex.create(m_plan.newIndexPath);
-        for (std::size_t k = 0; k < m_plan.entries.size(); ++k) {
-            if (m_onPlayer[k] && !m_plan.entries[k].usersFile)
-                newIndex.writeLine(m_plan.entries[k].name);
-        }
-        for (const std::string &line : m_stillThere)
-            newIndex.writeLine(line);
-        if (!m_plan.playlistFile.empty() && fileExists(m_plan.folder + m_plan.playlistFile))
-            newIndex.writeLine(m_plan.playlistFile);
-        newIndex.close();
+    std::vector<const std::string *> lines;
+    lines.reserve(m_plan.entries.size() + m_stillThere.size() + 1);
+    for (std::size_t k = 0; k < m_plan.entries.size(); ++k) {
+        if (m_onPlayer[k] && !m_plan.entries[k].usersFile)
+            lines.push_back(&m_plan.entries[k].name);
     }
-    MoveFileExA(m_plan.newIndexPath.c_str(), m_plan.playerIndexPath.c_str(),
-                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    for (const std::string &line : m_stillThere)
+        lines.push_back(&line);
+    if (!m_plan.playlistFile.empty() && fileExists(m_plan.folder + m_plan.playlistFile))
+        lines.push_back(&m_plan.playlistFile);
+    replaceIndex(lines);
 }
 
 SyncReport PlanRun::take()
@@ -331,7 +354,7 @@ SyncReport PlanRun::run()
     const bool writesIndexes = !m_plan.indexUnchanged || m_plan.copyCount() > 0 || !m_plan.deletes.empty()
                                || !m_plan.playlistFile.empty();
     if (writesIndexes)
-        openPlayerIndex();
+        listNamesFirst();
     // Files that leave go first when the copies need their room; the player
     // index still lists them, so a cut here loses nothing.
     if (m_plan.deletesFirst)
@@ -343,14 +366,10 @@ SyncReport PlanRun::run()
     copyAll();
     followTitles();
     writePlaylistFile();
-    if (m_report.cancelled) {
-        // As a cut: the player index lists every file this run placed, and
-        // the next run completes.
-        m_playerIndex.close();
+    // Cancelled: as a cut, the player index lists every file this run placed,
+    // and the next run completes.
+    if (m_report.cancelled)
         return take();
-    }
-    if (writesIndexes)
-        m_playerIndex.close();
     // The player index must still be there: a player taken away during the
     // copies stops the run here, before anything is deleted.
     {
@@ -368,9 +387,9 @@ SyncReport PlanRun::run()
 } // namespace
 
 SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry> &entries,
-                        const SyncOptions &options)
+                        const SyncOptions &options, ExclusiveFileLock *lock)
 {
-    return PlanRun(plan, entries, options).run();
+    return PlanRun(plan, entries, options, lock).run();
 }
 
 } // namespace engine
@@ -399,7 +418,7 @@ SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::st
     // The new index of a run cut off, or stopped by an error, is of no use.
     DeleteFileA(plan.newIndexPath.c_str());
     try {
-        return engine::CarryOutPlan(plan, entries, options);
+        return engine::CarryOutPlan(plan, entries, options, &lock);
     } catch (...) {
         // A run stopped by an error leaves no new index behind either; the
         // player index stands as the run left it.

@@ -7,8 +7,9 @@
 
 namespace engine {
 
-// Carries the plan out for the entries it was made from.
+// Carries the plan out for the entries it was made from. lock: the run's lock
+// on the player index, or none; it follows the index when the run replaces it.
 SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry> &entries,
-                        const SyncOptions &options = {});
+                        const SyncOptions &options = {}, ExclusiveFileLock *lock = nullptr);
 
 } // namespace engine

@@ -21,7 +21,8 @@ constexpr std::size_t kMostNames = 100000;
 class OldIndex
 {
 public:
-    explicit OldIndex(const UpdatePlan &plan) : m_plan(plan), m_spellings(plan) {}
+    // The lines are read into the plan's oldIndex.
+    explicit OldIndex(UpdatePlan &plan) : m_plan(plan), m_lines(plan.oldIndex), m_spellings(plan) {}
     void read(const std::string &path);
 
     const std::vector<std::string> &lines() const { return m_lines; }
@@ -45,7 +46,7 @@ public:
 
 private:
     const UpdatePlan &m_plan;
-    std::vector<std::string> m_lines;      // every line, as read
+    std::vector<std::string> &m_lines;     // every line, as read
     std::vector<const std::string *> m_plainNames; // the plain names, each once, in index order
     NameIndex m_plain;                             // numbers them as m_plainNames does
     std::vector<bool> m_kept;

@@ -62,6 +62,9 @@ struct UpdatePlan
     // Temporaries that interrupted copies left in copyFolder; the run removes them.
     std::vector<std::string> copyTemporaries;
 
+    // The old player index's lines, as read; empty when there is none.
+    std::vector<std::string> oldIndex;
+
     std::vector<PlannedEntry> entries; // one per playlist entry, in playlist order
     // The lines of the old index whose files leave the player, in index order,
     // each once. Carried out only after one more look that the line does not

@@ -710,6 +710,18 @@ ExclusiveFileLock::Outcome ExclusiveFileLock::take(const std::string &windowsPat
     return Outcome::NotTaken;
 }
 
+ExclusiveFileLock::Outcome ExclusiveFileLock::follow()
+{
+    if (m_fd < 0)
+        return Outcome::NotTaken;
+    const int before = m_fd;
+    m_fd = -1;
+    m_created = false;
+    const Outcome outcome = take(m_windowsPath, false);
+    ::close(before);
+    return outcome;
+}
+
 void ExclusiveFileLock::release()
 {
     if (m_fd < 0)

@@ -189,6 +189,9 @@ public:
     // Locks the file at a Windows path. With create, a missing file is made
     // (empty) first; release() removes it again when it is still that empty file.
     Outcome take(const std::string &windowsPath, bool create);
+    // After the holder put another file under the name (a rename over it),
+    // locks that file instead; the file locked before is let go only then.
+    Outcome follow();
     void release();
     // The file was made by take().
     bool madeFile() const { return m_created; }

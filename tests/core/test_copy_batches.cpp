@@ -48,7 +48,7 @@ protected:
     // Outcomes and the code of a failure, as the run is told them.
     CopyBatches batches(std::size_t files, std::chrono::milliseconds time = CopyBatches::kBatchTime)
     {
-        return CopyBatches(index, "E:\\Musik", &cancel, [this](std::size_t tag, bool placed, DWORD error) {
+        return CopyBatches(&index, "E:\\Musik", &cancel, [this](std::size_t tag, bool placed, DWORD error) {
             outcomes.emplace_back(tag, placed);
             errors.push_back(static_cast<int>(error));
         }, files, CopyBatches::kBatchBytes, time);

@@ -147,4 +147,78 @@ TEST_F(FatPlayerTest, TheIndexLockHoldsOnFat)
     EXPECT_EQ(UpdatePlayer({}, "E:", "Musik\\").deletedCount, 1);
 }
 
+// Titles on the PC: count files of `bytes` bytes each in the folder Viele,
+// named by a prefix, as playlist entries.
+std::vector<PlaylistEntry> bigTitles(SyncWorld &w, const std::string &prefix, int count, std::size_t bytes)
+{
+    std::vector<PlaylistEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = prefix + std::to_string(10 + i) + ".mp3";
+        TempWorld::writeFile(w.pc / "Viele" / name, std::string(bytes, static_cast<char>('a' + i % 26)));
+        entries.push_back({i, "C:\\Viele\\" + name, false});
+    }
+    return entries;
+}
+
+// A switch to a playlist that does not fit the stick, answered "Ja": the old
+// titles go, the player fills with the new playlist's first titles, and the
+// index and the playlist file list exactly those.
+TEST_F(FatPlayerTest, ASwitchThatDoesNotFitFillsTheStick)
+{
+    class Yes : public SyncProgress
+    {
+    public:
+        bool syncWithoutRoom(std::uint64_t, std::uint64_t) override { return asked = true; }
+        bool asked = false;
+    } yes;
+    SyncOptions options;
+    options.playlistFile = true;
+    options.progress = &yes;
+    ASSERT_TRUE(syncSucceeded(UpdatePlayer(bigTitles(w, "alt-", 6, 600 << 10), "E:", "Musik\\", options, "Alt")));
+    ASSERT_FALSE(yes.asked);
+
+    const std::vector<PlaylistEntry> neu = bigTitles(w, "neu-", 14, 700 << 10);
+    const SyncReport report = UpdatePlayer(neu, "E:", "Musik\\", options, "Neu");
+    EXPECT_TRUE(yes.asked);
+    EXPECT_EQ(report.deletedCount, 6);
+    std::string index;
+    std::string list = "#EXTM3U\r\n";
+    int placed = 0;
+    for (const PlaylistEntry &entry : neu) {
+        const std::string name = ExtractName(entry.path);
+        if (!fs::exists(w.player / "Musik" / name))
+            continue;
+        EXPECT_EQ(placed, entry.trackId) << name << " placed after a title left out";
+        EXPECT_EQ(fs::file_size(w.player / "Musik" / name), std::uintmax_t(700 << 10));
+        index += name + "\r\n";
+        list += name + "\r\n";
+        ++placed;
+    }
+    EXPECT_GE(placed, 6);
+    EXPECT_EQ(report.copiedCount, placed);
+    EXPECT_EQ(report.notCopiedCount, 14 - placed);
+    for (const NotCopiedTitle &title : report.notCopied)
+        EXPECT_EQ(title.reason, NotCopiedReason::NoRoom) << title.title;
+    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), index + "Neu.m3u\r\n");
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / "Neu.m3u"), list);
+    EXPECT_FALSE(fs::exists(w.player / "Musik" / "Alt.m3u"));
+}
+
+// Titles whose names differ only in letter case would be one file on FAT:
+// each gets a name of its own, and both stay from run to run.
+TEST_F(FatPlayerTest, NamesThatDifferInCaseOnlyGetNamesOfTheirOwn)
+{
+    TempWorld::writeFile(w.pc / "A" / "Hit the Road Jack.mp3", "aufnahme a");
+    TempWorld::writeFile(w.pc / "B" / "Hit The Road Jack.mp3", "aufnahme bb");
+    const std::vector<PlaylistEntry> entries = {{1, "C:\\A\\Hit the Road Jack.mp3", false},
+                                                {2, "C:\\B\\Hit The Road Jack.mp3", false}};
+    const SyncReport first = UpdatePlayer(entries, "E:", "Musik\\");
+    ASSERT_TRUE(syncSucceeded(first)) << syncReportText(first);
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / "Hit the Road Jack.mp3"), "aufnahme a");
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / "Hit The Road Jack (B).mp3"), "aufnahme bb");
+    const SyncReport again = UpdatePlayer(entries, "E:", "Musik\\");
+    EXPECT_EQ(again.alreadyThereCount, 2);
+    EXPECT_EQ(again.copiedCount, 0);
+}
+
 } // namespace
