@@ -283,6 +283,7 @@ class Bench:
             for e in moved[:3] + moved[-3:]:
                 self.check(os.path.isfile(self.path(e[3:].decode("cp1252").replace("\\", "/"))),
                            "a moved entry names no file: %r" % e)
+            self.agree_path_calls()
 
             def resolve():
                 return self.engine_run("resolve", self.lib, self.bench_xml_name)[0]
@@ -299,6 +300,34 @@ class Bench:
         self.row("1f", "The same resolution with the Music Folder absent (C: without it, the folder beside the "
                  "library there): every entry moved", "%.3f s" % ours, "%.3f s" % theirs,
                  "%.2f× grep" % (ours / theirs), "≤ 1.0× grep", ours <= theirs)
+
+    # The system calls that look a path up.
+    PATH_CALLS = ("newfstatat", "statx", "stat", "lstat", "fstatat64", "access", "faccessat", "faccessat2",
+                  "openat", "open", "readlink", "readlinkat")
+
+    def path_calls(self, playlist):
+        """strace -c of one resolution: the calls that look a path up, by name."""
+        counts = self.path("strace-counts.txt")
+        self.run(["strace", "-f", "-c", "-o", counts, self.engine, "resolve", self.windows(self.lib), playlist])
+        found = {}
+        with open(counts, encoding="utf-8") as f:
+            for line in f:
+                fields = line.split()
+                if fields and fields[-1] in self.PATH_CALLS and len(fields) >= 5:
+                    found[fields[-1]] = int(fields[3])
+        return found
+
+    def agree_path_calls(self):
+        """With the tracks moved, a resolution looks up as many paths for the
+        smallest playlist with items as for the benchmark playlist."""
+        if not shutil.which("strace"):
+            self.log("strace is missing: the look-ups of the resolution are not counted")
+            return
+        small = min((p for p in self.meta["playlists"] if p["items"]), key=lambda p: p["items"])
+        few, many = self.path_calls(small["xml_name"]), self.path_calls(self.bench_xml_name)
+        self.check(few == many, "the resolution looks up paths per entry: %s for %d items, %s for %d"
+                   % (few, small["items"], many, len(self.entries)))
+        self.results["resolve_path_calls"] = many
 
     def player_state(self, root):
         folder = os.path.join(root, SUBDIR)
