@@ -253,7 +253,7 @@ void outsideCp1252Paths(std::string_view location, std::string &path, std::strin
             const char d1 = working[i + 2];
             const char d2 = working[i + 3];
             putByte(isDecimalDigit(d1) && isDecimalDigit(d2) ? (d1 - '0') * 10 + (d2 - '0')
-                                                              : StrToInt(std::string{d1, d2}));
+                                                             : StrToInt(std::string{d1, d2}));
             i += 5;
         } else {
             putByte(static_cast<unsigned char>(c));

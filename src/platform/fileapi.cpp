@@ -300,8 +300,8 @@ std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const
         errno = EINVAL;
         return std::nullopt;
     }
-    std::optional<std::string> source =
-        toNativePathUnverified(existingFileName, sourceIsUtf8 ? PathText::Utf8 : PathText::Cp1252);
+    std::optional<std::string> source = toNativePathUnverified(existingFileName,
+                                                               sourceIsUtf8 ? PathText::Utf8 : PathText::Cp1252);
     std::optional<std::string> target = toNativePathUnverified(newFileName);
     if (!source || !target) {
         errno = ENOENT;
@@ -379,8 +379,8 @@ BOOL CopyFileA(const char *existingFileName, const char *newFileName, BOOL failI
 BOOL CopyFileExA(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
                  DWORD copyFlags, bool sourceIsUtf8)
 {
-    const std::optional<PendingCopy> copy =
-        copyIntoTemporary(existingFileName, newFileName, cancel, copyFlags, true, sourceIsUtf8);
+    const std::optional<PendingCopy> copy = copyIntoTemporary(existingFileName, newFileName, cancel, copyFlags, true,
+                                                              sourceIsUtf8);
     return copy && placeCopy(*copy) ? 1 : 0;
 }
 

@@ -87,8 +87,7 @@ struct PendingCopy
     bool failIfExists = true;
 };
 std::optional<PendingCopy> copyToTemporary(const char *existingFileName, const char *newFileName,
-                                           const std::atomic<bool> *cancel, bool flush,
-                                           bool sourceIsUtf8 = false);
+                                           const std::atomic<bool> *cancel, bool flush, bool sourceIsUtf8 = false);
 bool placeCopy(const PendingCopy &copy);
 void dropCopy(const PendingCopy &copy);
 

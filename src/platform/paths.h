@@ -30,7 +30,10 @@ std::optional<std::string> toNativePath(std::string_view windowsPath);
 std::optional<std::string> toNativePathUtf8(std::string_view utf8WindowsPath);
 
 // How a Windows path spells its names.
-enum class PathText { Cp1252, Utf8 };
+enum class PathText {
+    Cp1252,
+    Utf8
+};
 
 // As toNativePath, but for a path below a drive's root without looking whether
 // the drive is there: the native path then leads through the drive's missing

@@ -148,8 +148,7 @@ TEST(OutsideCp1252PathsTest, UnderscoreForEachCharacterAndTheExactUtf8)
         {"FourByteCharacter", "C:/%F0%9F%8E%B5.mp3", "C:\\_.mp3", "C:\\\xF0\x9F\x8E\xB5.mp3"},
         // the characters Windows-1252 has, whatever their escape, in its byte and in UTF-8
         {"WithWindows1252Letters", "C:/K%C3%BCnstler/%E2%80%93%D0%96%e4&#38;%FC.mp3",
-         "C:\\K\xFCnstler\\\x96_\xE4&\xFC.mp3",
-         "C:\\K\xC3\xBCnstler\\\xE2\x80\x93\xD0\x96\xC3\xA4&\xC3\xBC.mp3"},
+         "C:\\K\xFCnstler\\\x96_\xE4&\xFC.mp3", "C:\\K\xC3\xBCnstler\\\xE2\x80\x93\xD0\x96\xC3\xA4&\xC3\xBC.mp3"},
         {"EscapedSlashBetween", "C:/%D0%96%2F%D0%96", "C:\\_\\_", "C:\\\xD0\x96\\\xD0\x96"},
         {"PercentAtEnd", "C:/%D0%96%4", "C:\\_%4", "C:\\\xD0\x96%4"},
         // an escape that reaches into the character is no number, as in DecodeLocation
@@ -206,10 +205,11 @@ TEST(OutsideCp1252PathsTest, AgreeWithDecodeLocationOnRandomTexts)
 {
     // The pieces of the test above, and characters that Windows-1252 lacks
     // (two, three and four bytes of UTF-8).
-    const std::vector<std::string> pieces = {"%",  "%C3", "%A4", "%E2", "%80", "%93", "%F0", "%9F", "%98", "%2F",
-                                             "%c3", "%a4", "%4", "%zz", "&", "&#", "&#38;", "&#47;", "#", ";",
-                                             "3",  "8",   "/",  "a",   "C", "%C", "%25", "%26", "%23", "%D0%96",
-                                             "%E2%99%AA", "%E7%AB%B9", "%F0%9F%8E%B5", "%C3%BC", "_"};
+    const std::vector<std::string> pieces = {
+        "%",      "%C3", "%A4", "%E2", "%80", "%93",   "%F0",   "%9F",    "%98",       "%2F",       "%c3",
+        "%a4",    "%4",  "%zz", "&",   "&#",  "&#38;", "&#47;", "#",      ";",         "3",         "8",
+        "/",      "a",   "C",   "%C",  "%25", "%26",   "%23",   "%D0%96", "%E2%99%AA", "%E7%AB%B9", "%F0%9F%8E%B5",
+        "%C3%BC", "_"};
     std::mt19937 random(20261217);
     int withOutside = 0;
     for (int round = 0; round < 20000; ++round) {

@@ -339,7 +339,6 @@ TEST_F(FileApiTest, FileIdentityNamesOneFile)
     EXPECT_FALSE(fileIdentity("Q:\\a.txt"));
 }
 
-
 // --- Sources named outside Windows-1252 ---
 
 // "竹内_まりや.mp3", as the file system spells it.
@@ -356,7 +355,7 @@ TEST_F(FileApiTest, FileSizeOfAUtf8Path)
         std::optional<std::uint64_t> size;
     };
     for (const Case &c : {Case{"E:\\J-Pop\\" + kJapaneseName, 12}, Case{"e:/J-Pop/" + kJapaneseName, 12},
-                          Case{"E:\\J-Pop\\verweis.mp3", 12}, // links followed
+                          Case{"E:\\J-Pop\\verweis.mp3", 12},            // links followed
                           Case{"E:\\J-Pop\\\xE2\x99\xAA", std::nullopt}, // a folder
                           Case{"E:\\J-Pop\\fehlt.mp3", std::nullopt}, Case{"Q:\\" + kJapaneseName, std::nullopt},
                           Case{"", std::nullopt}})
@@ -374,7 +373,8 @@ TEST_F(FileApiTest, CopyFromAUtf8Source)
 
     // Without the flag the bytes are taken as Windows-1252 and name no file.
     EXPECT_FALSE(copyToTemporary(source.c_str(), "E:\\Musik\\______.mp3", nullptr, false));
-    const std::optional<PendingCopy> copy = copyToTemporary(source.c_str(), "E:\\Musik\\______.mp3", nullptr, false, true);
+    const std::optional<PendingCopy> copy = copyToTemporary(source.c_str(), "E:\\Musik\\______.mp3", nullptr, false,
+                                                            true);
     ASSERT_TRUE(copy);
     ASSERT_TRUE(placeCopy(*copy));
     EXPECT_EQ(TempWorld::readFile(drive / "Musik" / "______.mp3"), "plastic love");
