@@ -33,6 +33,8 @@ import plist_resolve  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BENCH_PLAYLIST = "Unterwegs"
+# The Music Folder that make_library writes into every library.
+MUSIC_FOLDER = "C:/Users/Jürgen/Music/iTunes/iTunes Media"
 SUBDIR = "Musik"
 
 FULL = dict(tracks=100_000, items=10_000, small_size=4096, copy_files=2000, copy_size=512 * 1024,
@@ -255,6 +257,77 @@ class Bench:
         self.results["list_s"] = ours
         self.row(3, "ListPlaylists on the same library vs the same grep", "%.3f s" % ours, "%.3f s" % theirs,
                  "%.2f× grep" % (ours / theirs), "≤ 1.0× grep", ours <= theirs)
+
+    def measure_music_folder_absent(self):
+        """The library as a Linux user has it: copied from Windows beside its
+        iTunes Media folder, the Music Folder it names (on C:) not there. Every
+        track of the playlist then moves beside the library, by its text."""
+        cfg = self.cfg
+        music_folder = MUSIC_FOLDER.replace("/", "\\").encode("cp1252")
+        beside = self.path(os.path.basename(MUSIC_FOLDER))
+        # The folder beside the library leads to the sources, so the moved paths name files.
+        os.symlink(self.path("c", *MUSIC_FOLDER[3:].split("/")), beside)
+        self.map_drive("C", self.path("c-without-music-folder"))
+        try:
+            out = self.path("moved-entries.txt")
+            self.engine_run("resolve", self.lib, self.bench_xml_name, "--print", out)
+            with open(out, "rb") as f:
+                moved = f.read().split(b"\n")[:-1]
+            expected = [b"L:\\" + os.path.basename(MUSIC_FOLDER).encode("cp1252") + e[len(music_folder):]
+                        for e in self.entries]
+            self.check(all(e[:len(music_folder)].lower() == music_folder.lower() for e in self.entries),
+                       "a track of the playlist is not below the Music Folder")
+            self.check(moved == expected, "with the Music Folder absent, %d of %d entries are not beside the library"
+                       % (sum(a != b for a, b in zip(moved, expected)) + abs(len(moved) - len(expected)),
+                          len(expected)))
+            for e in moved[:3] + moved[-3:]:
+                self.check(os.path.isfile(self.path(e[3:].decode("cp1252").replace("\\", "/"))),
+                           "a moved entry names no file: %r" % e)
+            self.agree_path_calls()
+
+            def resolve():
+                return self.engine_run("resolve", self.lib, self.bench_xml_name)[0]
+
+            def grep():
+                return self.run(["grep", "-c", "<key>Location</key>", self.lib], env=self.grep_env)[0]
+
+            self.log("timing resolution with the Music Folder absent against grep ...")
+            ours, theirs = map(statistics.median, self.alternate([resolve, grep], cfg["reps"]))
+        finally:
+            self.map_drive("C", self.path("c"))
+            os.unlink(beside)
+        self.results["resolve_music_folder_absent_s"] = [ours, theirs]
+        self.row("1f", "The same resolution with the Music Folder absent (C: without it, the folder beside the "
+                 "library there): every entry moved", "%.3f s" % ours, "%.3f s" % theirs,
+                 "%.2f× grep" % (ours / theirs), "≤ 1.0× grep", ours <= theirs)
+
+    # The system calls that look a path up.
+    PATH_CALLS = ("newfstatat", "statx", "stat", "lstat", "fstatat64", "access", "faccessat", "faccessat2",
+                  "openat", "open", "readlink", "readlinkat")
+
+    def path_calls(self, playlist):
+        """strace -c of one resolution: the calls that look a path up, by name."""
+        counts = self.path("strace-counts.txt")
+        self.run(["strace", "-f", "-c", "-o", counts, self.engine, "resolve", self.windows(self.lib), playlist])
+        found = {}
+        with open(counts, encoding="utf-8") as f:
+            for line in f:
+                fields = line.split()
+                if fields and fields[-1] in self.PATH_CALLS and len(fields) >= 5:
+                    found[fields[-1]] = int(fields[3])
+        return found
+
+    def agree_path_calls(self):
+        """With the tracks moved, a resolution looks up as many paths for the
+        smallest playlist with items as for the benchmark playlist."""
+        if not shutil.which("strace"):
+            self.log("strace is missing: the look-ups of the resolution are not counted")
+            return
+        small = min((p for p in self.meta["playlists"] if p["items"]), key=lambda p: p["items"])
+        few, many = self.path_calls(small["xml_name"]), self.path_calls(self.bench_xml_name)
+        self.check(few == many, "the resolution looks up paths per entry: %s for %d items, %s for %d"
+                   % (few, small["items"], many, len(self.entries)))
+        self.results["resolve_path_calls"] = many
 
     def player_state(self, root):
         folder = os.path.join(root, SUBDIR)
@@ -547,7 +620,7 @@ class Bench:
 
 
 # In the order they run; --only picks some of them.
-MEASURES = ["resolution", "line_ends_and_size", "noop_update", "copy", "resolution_scaling",
+MEASURES = ["resolution", "music_folder_absent", "line_ends_and_size", "noop_update", "copy", "resolution_scaling",
             "update_scaling", "memory"]
 
 

@@ -1,7 +1,8 @@
 // DecodeLocation on any text: raises only the conversion error, never grows
 // the text (every escape stands for one character), and what ReplaceAll then
 // makes of it holds no "/". The one-pass path of a location gives the same
-// path, the same flag and the same error.
+// path, the same flag and the same error; a location with a character outside
+// Windows-1252 has its two spellings.
 #include "engine/texthelpers.h"
 #include "fuzz_support.h"
 #include "iTunesPlugs.h"
@@ -26,6 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (engine::pathOfLocation(location, outsideInOnePass) != ReplaceAll(decoded, "/", "\\")
         || outsideInOnePass != outside)
         fuzzsupport::fail("the one-pass path differs from DecodeLocation and ReplaceAll");
+    if (outside) {
+        // The two spellings of such a path: the same error as DecodeLocation
+        // (none here), one "_" for the bytes of each character it lacks.
+        std::string underscored;
+        std::string exact;
+        try {
+            engine::outsideCp1252Paths(location, underscored, exact);
+        } catch (const EConvertError &) {
+            fuzzsupport::fail("the spellings refused a location DecodeLocation took");
+        }
+        if (underscored.size() >= decoded.size() || underscored.find('_') == std::string::npos)
+            fuzzsupport::fail("no character outside Windows-1252 became one \"_\"");
+    }
     if (decoded.size() > location.size())
         fuzzsupport::fail("decoded text longer than the location");
     const std::string path = ReplaceAll(decoded, "/", "\\");

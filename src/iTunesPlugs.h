@@ -38,11 +38,14 @@ void ListPlaylists(const std::string &libraryPath, PlaylistList &list);
 struct PlaylistEntry
 {
     int trackId = 0;
+    // In Windows-1252; when outsideCp1252, each character that Windows-1252
+    // does not have stands as one "_".
     std::string path;
     // Its location held a character that Windows-1252 does not have.
     bool outsideCp1252 = false;
-    // When outsideCp1252: the same Windows path in UTF-8, as the file system
-    // spells it (drive letter and backslashes, relocated as `path` is); empty otherwise.
+    // When outsideCp1252: the same Windows path in UTF-8 as the file system
+    // spells it (drive letter and backslashes, moved as path is), the one that
+    // reaches the file (toNativePathUtf8); empty otherwise.
     std::string exactPath;
 };
 

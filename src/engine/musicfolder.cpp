@@ -1,8 +1,8 @@
 #include "engine/musicfolder.h"
 
-#include "iTunesPlugs.h"
+#include "engine/texthelpers.h"
+#include "platform/cp1252.h"
 #include "platform/errors.h"
-#include "platform/fileapi.h"
 #include "platform/paths.h"
 
 #include <sys/stat.h>
@@ -14,11 +14,23 @@ constexpr std::string_view kStringClose = "</string>";
 // Skipped as in a Location line: "file://localhost/".
 constexpr std::size_t kUrlPrefixLength = 17;
 
-bool folderIsThere(const std::string &windowsPath)
+bool folderIsThere(const std::string &utf8WindowsPath)
 {
-    const std::optional<std::string> native = toNativePath(windowsPath);
+    const std::optional<std::string> native = toNativePathUtf8(utf8WindowsPath);
     struct stat st{};
     return native && stat(native->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void dropTrailingSeparators(std::string &path)
+{
+    while (!path.empty() && path.back() == '\\')
+        path.pop_back();
+}
+
+std::string lastPart(const std::string &path)
+{
+    const std::size_t separator = path.rfind('\\');
+    return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
 char asciiLower(char c)
@@ -59,33 +71,53 @@ MusicFolder::MusicFolder(std::string_view line, const std::string &libraryPath)
     value.remove_prefix(kUrlPrefixLength);
 
     std::string folder;
+    std::string exactFolder;
+    bool outside = false;
     try {
-        folder = ReplaceAll(DecodeLocation(std::string(value)), "/", "\\");
+        folder = pathOfLocation(value, outside);
+        if (outside)
+            outsideCp1252Paths(value, folder, exactFolder);
+        else
+            exactFolder = cp1252ToUtf8(folder);
     } catch (const EConvertError &) {
         return; // a folder that cannot be decoded moves no track; its tracks fail by themselves
     }
-    while (!folder.empty() && folder.back() == '\\')
-        folder.pop_back();
-    const std::size_t nameStart = folder.rfind('\\');
-    const std::string name = nameStart == std::string::npos ? folder : folder.substr(nameStart + 1);
+    dropTrailingSeparators(folder);
+    dropTrailingSeparators(exactFolder);
+    const std::string name = lastPart(folder);
     if (name.empty() || name == "." || name == ".." || (name.size() == 2 && name[1] == ':'))
         return; // a drive's root: nothing beside the library stands for it
-    m_folder = folder;
-    if (folderIsThere(m_folder))
-        return;
+    m_folder = std::move(folder);
+    m_exactFolder = std::move(exactFolder);
+    m_folderOutsideCp1252 = outside;
 
     const std::size_t slash = libraryPath.find_last_of("\\/");
-    m_replacement = name;
-    if (slash != std::string::npos)
-        m_replacement = ReplaceAll(libraryPath.substr(0, slash), "/", "\\") + "\\" + name;
+    if (slash == std::string::npos) {
+        m_beside = name;
+        m_exactBeside = lastPart(m_exactFolder);
+    } else {
+        const std::string libraryFolder = ReplaceAll(libraryPath.substr(0, slash), "/", "\\");
+        m_beside = libraryFolder + "\\" + name;
+        m_exactBeside = cp1252ToUtf8(libraryFolder) + "\\" + lastPart(m_exactFolder);
+    }
+    // The two looks of the whole run: the tracks themselves are not looked at.
+    m_moves = !folderIsThere(m_exactFolder) && folderIsThere(m_exactBeside);
 }
 
-std::string MusicFolder::relocate(std::string path) const
+void MusicFolder::relocate(PlaylistEntry &entry) const
 {
-    if (m_replacement.empty() || !startsWithFolder(path, m_folder))
-        return path;
-    std::string moved = m_replacement + path.substr(m_folder.size());
-    return fileExists(moved) ? moved : path;
+    if (!m_moves)
+        return;
+    if (entry.outsideCp1252) {
+        // The two spellings hold the same characters one for one, so the
+        // folder's "_" spelling is as long as the part of the path it stands for.
+        if (!startsWithFolder(entry.exactPath, m_exactFolder))
+            return;
+        entry.exactPath.replace(0, m_exactFolder.size(), m_exactBeside);
+        entry.path.replace(0, m_folder.size(), m_beside);
+    } else if (!m_folderOutsideCp1252 && startsWithFolder(entry.path, m_folder)) {
+        entry.path.replace(0, m_folder.size(), m_beside);
+    }
 }
 
 } // namespace engine

@@ -6,8 +6,13 @@
 //     <key>Music Folder</key><string>file://localhost/C:/Users/anna/Music/iTunes/iTunes%20Media/</string>
 //
 // When that folder is not there (the library was copied to another computer
-// with the iTunes folder), a track below it is looked for at the same place
-// below the folder of that name beside the library file.
+// with the iTunes folder) and the folder of its name beside the library file
+// is, every track below it is taken from the same place below the folder
+// beside the library. Both folders are looked at once, when the library is
+// read; the tracks move by their text alone, whether their files are there
+// or not (a missing file is the update's to report).
+#include "iTunesPlugs.h"
+
 #include <string>
 #include <string_view>
 
@@ -23,19 +28,32 @@ public:
 
     static bool isMusicFolderLine(std::string_view line);
 
-    // The decoded Windows path of the Music Folder (no trailing '\'), empty
+    // The decoded Windows path of the Music Folder (no trailing '\'; a
+    // character outside Windows-1252 as "_", as in an entry's path), empty
     // when the line names none.
     const std::string &folder() const { return m_folder; }
-    // Where tracks below it are looked for; empty while the folder is there.
-    const std::string &replacement() const { return m_replacement; }
+    // The folder of the same name beside the library file, whether it is
+    // there or not; empty when the line names no folder.
+    const std::string &besideLibrary() const { return m_beside; }
+    // The Music Folder is not there and the folder beside the library is:
+    // tracks below the one are taken from the other.
+    bool movesTracks() const { return m_moves; }
 
-    // A track's decoded Windows path, or its path beside the library when it
-    // lies below a Music Folder that is not there and the file is there.
-    std::string relocate(std::string path) const;
+    // Moves an entry below the Music Folder (letter case aside, as Windows
+    // compares paths) to the folder beside the library, both its spellings,
+    // when movesTracks(); leaves it as it is otherwise. No file-system call.
+    void relocate(PlaylistEntry &entry) const;
 
 private:
     std::string m_folder;
-    std::string m_replacement;
+    std::string m_beside;
+    // The same two in UTF-8, for an entry's exactPath.
+    std::string m_exactFolder;
+    std::string m_exactBeside;
+    // The Music Folder's path holds a character outside Windows-1252: only an
+    // entry's exact spelling can tell whether it lies below it.
+    bool m_folderOutsideCp1252 = false;
+    bool m_moves = false;
 };
 
 } // namespace engine

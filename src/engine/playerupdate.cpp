@@ -27,7 +27,9 @@ std::string titleOf(const PlaylistEntry &entry)
 // Where the run looked for a source, as the system spells the path.
 std::string sourceLookedAt(const PlaylistEntry &entry)
 {
-    const std::optional<std::string> native = toNativePath(entry.path); // MERGE: exactPath
+    if (!entry.exactPath.empty())
+        return toNativePathUtf8(entry.exactPath).value_or(entry.exactPath);
+    const std::optional<std::string> native = toNativePath(entry.path);
     return native ? *native : cp1252ToUtf8(entry.path);
 }
 

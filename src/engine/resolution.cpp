@@ -102,7 +102,13 @@ std::vector<PlaylistEntry> ResolvePlaylist(const std::string &libraryPath, const
                 break;
             PlaylistEntry entry;
             entry.trackId = toTrackId(kItemLine.valueOf(reader.line()));
-            entry.path = musicFolder.relocate(pathOfLocation(tracks.find(entry.trackId), entry.outsideCp1252));
+            const std::string_view location = tracks.find(entry.trackId);
+            entry.path = pathOfLocation(location, entry.outsideCp1252);
+            // Only the rare location with a character outside Windows-1252
+            // is read again, for its two spellings.
+            if (entry.outsideCp1252)
+                outsideCp1252Paths(location, entry.path, entry.exactPath);
+            musicFolder.relocate(entry);
             entries.push_back(std::move(entry));
             reader.next();
             reader.next();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 std::string ReplaceAll(const std::string &text, const std::string &pattern, const std::string &replacement)
 {
@@ -179,6 +180,86 @@ std::string pathOfLocation(std::string_view location, bool &outsideCp1252)
     if (outside)
         outsideCp1252 = true;
     return path;
+}
+
+void outsideCp1252Paths(std::string_view location, std::string &path, std::string &exactPath)
+{
+    // The first pass of DecodeLocation, noting where the escapes of each
+    // character without a Windows-1252 byte stay in the working text.
+    struct Kept
+    {
+        std::size_t start;
+        std::size_t end;
+    };
+    std::string working;
+    working.reserve(location.size());
+    std::vector<Kept> kept;
+    for (std::size_t i = 0; i < location.size();) {
+        std::size_t length = 0;
+        const int mapped = location[i] == '%' ? escapedUtf8CharAt(location, i, length) : -1;
+        if (length == 0) {
+            working += location[i++];
+            continue;
+        }
+        if (mapped >= 0) {
+            working += static_cast<char>(mapped);
+        } else {
+            kept.push_back({working.size(), working.size() + length});
+            working.append(location, i, length);
+        }
+        i += length;
+    }
+
+    // The second pass, byte for byte as DecodeLocation's, except that a kept
+    // character is written whole: "_" in the one spelling, its UTF-8 bytes in
+    // the other. An escape or entity of the second pass that reaches into a
+    // kept character is no number there ("$" and a "%") and raises the
+    // conversion error, as it does in DecodeLocation.
+    path.clear();
+    exactPath.clear();
+    path.reserve(working.size());
+    exactPath.reserve(working.size() + working.size() / 2);
+    const auto putByte = [&](int code) {
+        const char c = pathByte(code);
+        path += c;
+        appendUtf8(exactPath, cp1252ToUnicode(static_cast<unsigned char>(c)));
+    };
+    const std::size_t n = working.size();
+    std::size_t next = 0; // the first kept character not yet reached
+    std::size_t i = 0;
+    while (i < n) {
+        while (next < kept.size() && kept[next].start < i)
+            ++next;
+        if (next < kept.size() && kept[next].start == i) {
+            path += '_';
+            for (; i < kept[next].end; i += 3)
+                exactPath += static_cast<char>(hexDigitValue(working[i + 1]) * 16 + hexDigitValue(working[i + 2]));
+            ++next;
+            continue;
+        }
+        const char c = working[i];
+        if (c == '%') {
+            if (i + 2 >= n) {
+                for (; i < n; ++i)
+                    putByte(static_cast<unsigned char>(working[i]));
+                break;
+            }
+            const int high = hexDigitValue(working[i + 1]);
+            const int low = hexDigitValue(working[i + 2]);
+            putByte(high >= 0 && low >= 0 ? high * 16 + low
+                                          : StrToInt(std::string("$") + working[i + 1] + working[i + 2]));
+            i += 3;
+        } else if (c == '&' && i + 4 < n && working[i + 1] == '#' && working[i + 4] == ';') {
+            const char d1 = working[i + 2];
+            const char d2 = working[i + 3];
+            putByte(isDecimalDigit(d1) && isDecimalDigit(d2) ? (d1 - '0') * 10 + (d2 - '0')
+                                                             : StrToInt(std::string{d1, d2}));
+            i += 5;
+        } else {
+            putByte(static_cast<unsigned char>(c));
+            ++i;
+        }
+    }
 }
 
 } // namespace engine

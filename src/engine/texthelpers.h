@@ -12,4 +12,12 @@ namespace engine {
 // digits, a "&#" without two decimal digits and ";") goes through them.
 std::string pathOfLocation(std::string_view location, bool &outsideCp1252);
 
+// The two spellings of a track's Windows path whose location holds a
+// character that Windows-1252 has no byte for (pathOfLocation sets
+// outsideCp1252 for it): `path` in Windows-1252 with one "_" for each such
+// character, `exactPath` in UTF-8 as the file system spells it. Every other
+// character is the one pathOfLocation gives, and the same conversion error
+// is raised.
+void outsideCp1252Paths(std::string_view location, std::string &path, std::string &exactPath);
+
 } // namespace engine

@@ -429,7 +429,7 @@ bool FolderSpellings::spells(const std::string &name)
 
 std::optional<std::uint64_t> sourceSize(const PlaylistEntry &entry)
 {
-    return fileSize(entry.path);
+    return entry.exactPath.empty() ? fileSize(entry.path) : fileSizeUtf8(entry.exactPath);
 }
 
 UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::string &playerDrive,

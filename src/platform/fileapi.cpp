@@ -292,14 +292,16 @@ namespace {
 // On failure nothing is left behind and errno tells why (ECANCELED: the
 // cancel flag was set).
 std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const char *newFileName,
-                                             const std::atomic<bool> *cancel, DWORD copyFlags, bool flush)
+                                             const std::atomic<bool> *cancel, DWORD copyFlags, bool flush,
+                                             bool sourceIsUtf8)
 {
     const bool failIfExists = (copyFlags & COPY_FILE_FAIL_IF_EXISTS) != 0;
     if (!existingFileName || !newFileName) {
         errno = EINVAL;
         return std::nullopt;
     }
-    std::optional<std::string> source = toNativePathUnverified(existingFileName);
+    std::optional<std::string> source = toNativePathUnverified(existingFileName,
+                                                               sourceIsUtf8 ? PathText::Utf8 : PathText::Cp1252);
     std::optional<std::string> target = toNativePathUnverified(newFileName);
     if (!source || !target) {
         errno = ENOENT;
@@ -375,17 +377,17 @@ BOOL CopyFileA(const char *existingFileName, const char *newFileName, BOOL failI
 }
 
 BOOL CopyFileExA(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
-                 DWORD copyFlags)
+                 DWORD copyFlags, bool sourceIsUtf8)
 {
-    const std::optional<PendingCopy> copy = copyIntoTemporary(existingFileName, newFileName, cancel, copyFlags, true);
+    const std::optional<PendingCopy> copy = copyIntoTemporary(existingFileName, newFileName, cancel, copyFlags, true,
+                                                              sourceIsUtf8);
     return copy && placeCopy(*copy) ? 1 : 0;
 }
 
 std::optional<PendingCopy> copyToTemporary(const char *existingFileName, const char *newFileName,
                                            const std::atomic<bool> *cancel, bool flush, bool sourceIsUtf8)
 {
-    (void)sourceIsUtf8; // MERGE: the UTF-8 source comes with the resolution's branch
-    return copyIntoTemporary(existingFileName, newFileName, cancel, COPY_FILE_FAIL_IF_EXISTS, flush);
+    return copyIntoTemporary(existingFileName, newFileName, cancel, COPY_FILE_FAIL_IF_EXISTS, flush, sourceIsUtf8);
 }
 
 bool placeCopy(const PendingCopy &copy)
@@ -578,15 +580,28 @@ std::optional<FileIdentity> fileIdentity(const std::string &windowsPath)
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-std::optional<std::uint64_t> fileSize(const std::string &windowsPath, bool followLinks)
+namespace {
+
+std::optional<std::uint64_t> sizeOf(const std::optional<std::string> &native, bool followLinks)
 {
-    std::optional<std::string> native = toNativePathUnverified(windowsPath);
     if (!native)
         return std::nullopt;
     struct stat st{};
     if ((followLinks ? stat(native->c_str(), &st) : lstat(native->c_str(), &st)) != 0 || S_ISDIR(st.st_mode))
         return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+} // namespace
+
+std::optional<std::uint64_t> fileSize(const std::string &windowsPath, bool followLinks)
+{
+    return sizeOf(toNativePathUnverified(windowsPath), followLinks);
+}
+
+std::optional<std::uint64_t> fileSizeUtf8(const std::string &utf8WindowsPath)
+{
+    return sizeOf(toNativePathUnverified(utf8WindowsPath, PathText::Utf8), true);
 }
 
 DWORD GetLastError()

@@ -54,9 +54,11 @@ BOOL CopyFileA(const char *existingFileName, const char *newFileName, BOOL failI
 inline constexpr DWORD COPY_FILE_FAIL_IF_EXISTS = 0x1;
 // CopyFileA with a cancel flag: when another thread sets it, the copy stops
 // between two steps, its temporary file is removed, nothing stands under the
-// new name, and the call fails with ERROR_REQUEST_ABORTED.
+// new name, and the call fails with ERROR_REQUEST_ABORTED. With sourceIsUtf8
+// the existing file's path is spelt in UTF-8 (toNativePathUtf8); the new
+// name stays in Windows-1252.
 BOOL CopyFileExA(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
-                 DWORD copyFlags);
+                 DWORD copyFlags, bool sourceIsUtf8 = false);
 
 // The Windows code of the last failed file call of this thread.
 DWORD GetLastError();
@@ -82,7 +84,8 @@ BOOL GetDiskFreeSpaceA(const char *rootPathName, DWORD *sectorsPerCluster, DWORD
 // temporary file beside the target and closes it (with flush, its data is on
 // the disk as well); placeCopy renames it to the target without replacing, and
 // removes it when that fails. Until then the target name is untouched, and a
-// copy that is not placed must be dropped. Failures set errno.
+// copy that is not placed must be dropped. Failures set errno. With
+// sourceIsUtf8 the existing file's path is spelt in UTF-8, as for CopyFileExA.
 struct PendingCopy
 {
     std::string temporary; // native paths
@@ -166,6 +169,8 @@ std::optional<FileIdentity> fileIdentity(const std::string &windowsPath);
 // path or a folder. With followLinks false a symbolic link counts as itself
 // (what deleting the name frees), not as the file it leads to.
 std::optional<std::uint64_t> fileSize(const std::string &windowsPath, bool followLinks = true);
+// As fileSize (links followed), for a Windows path spelt in UTF-8 (toNativePathUtf8).
+std::optional<std::uint64_t> fileSizeUtf8(const std::string &utf8WindowsPath);
 
 // An exclusive lock on a file (flock), for work that only one process may do
 // at a time; held until release() or the object's end. Another holder is told

@@ -81,7 +81,7 @@ std::string driveBase(char letter, bool &automatic)
     return entry;
 }
 
-std::optional<std::string> convert(std::string_view windowsPath, bool verifyDrive)
+std::optional<std::string> convert(std::string_view windowsPath, bool verifyDrive, PathText text)
 {
     if (windowsPath.empty())
         return std::nullopt;
@@ -126,7 +126,10 @@ std::optional<std::string> convert(std::string_view windowsPath, bool verifyDriv
     for (std::string_view part : parts) {
         if (!native.empty() && native.back() != '/')
             native += '/';
-        native += cp1252ToUtf8(part);
+        if (text == PathText::Utf8)
+            native += part;
+        else
+            native += cp1252ToUtf8(part);
     }
     if (native.empty())
         native = ".";
@@ -137,12 +140,17 @@ std::optional<std::string> convert(std::string_view windowsPath, bool verifyDriv
 
 std::optional<std::string> toNativePath(std::string_view windowsPath)
 {
-    return convert(windowsPath, true);
+    return convert(windowsPath, true, PathText::Cp1252);
 }
 
-std::optional<std::string> toNativePathUnverified(std::string_view windowsPath)
+std::optional<std::string> toNativePathUtf8(std::string_view utf8WindowsPath)
 {
-    return convert(windowsPath, false);
+    return convert(utf8WindowsPath, true, PathText::Utf8);
+}
+
+std::optional<std::string> toNativePathUnverified(std::string_view windowsPath, PathText text)
+{
+    return convert(windowsPath, false, text);
 }
 
 namespace {
@@ -193,7 +201,7 @@ bool landsOnDrive(std::string_view windowsPath, bool followLast)
 {
     if (!hasDrive(windowsPath))
         return true;
-    const std::optional<std::string> native = convert(windowsPath, false);
+    const std::optional<std::string> native = convert(windowsPath, false, PathText::Cp1252);
     // The folder that stands for the drive's root: its entry in drives/, the
     // mount point of a volume, or "/" for Z:.
     bool automatic = false;

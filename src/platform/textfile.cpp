@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr std::size_t kPageBytes = 4096;
+
 constexpr std::size_t kWriteBlock = 1 << 16;
 
 bool folderExists(const std::string &nativePath)
@@ -192,9 +194,15 @@ void TextFile::allocateBlock(std::size_t bytes, bool fill)
     if (m_block && m_blockBytes == bytes)
         return;
     m_block.reset();
-    char *block = static_cast<char *>(std::malloc(bytes));
-    if (!block)
+    // The block starts at a page. Where malloc puts a block this large (16
+    // bytes into a mapping of its own), the kernel's copy of the file's pages
+    // into it ran four to five times slower: a destination a few bytes ahead
+    // of its source within a page slows the processor's string copy. That
+    // copy was then most of the time of a resolution.
+    void *aligned = nullptr;
+    if (posix_memalign(&aligned, kPageBytes, bytes) != 0)
         throw std::bad_alloc();
+    char *block = static_cast<char *>(aligned);
     m_block.reset(block);
     m_blockBytes = bytes;
     // A file that fills whole blocks touches every page of the block: they are

@@ -28,18 +28,28 @@ protected:
             {"3", "C:/Musik/Anderswo/03%20Drei.mp3"},
             {"4", "C:/Users/anna/Music/iTunes/iTunes%20MediaX/04%20Vier.mp3"},
             {"5", "c:/users/anna/music/itunes/itunes%20media/Music/05%20F%C3%BCnf.mp3"},
+            // "竹内まりや/01 Plastic Love.mp3"
+            {"6", "C:/Users/anna/Music/iTunes/iTunes%20Media/Music/%E7%AB%B9%E5%86%85%E3%81%BE%E3%82%8A%E3%82%84/"
+                  "01%20Plastic%20Love.mp3"},
+            {"7", "C:/Musik/%E2%99%AA.mp3"},
         };
-        library.playlists = {{"Mix", std::vector<std::string>{"1", "2", "3", "4", "5"}}};
+        library.playlists = {{"Mix", std::vector<std::string>{"1", "2", "3", "4", "5"}},
+                             {"Japan", std::vector<std::string>{"6", "7"}}};
         TempWorld::writeFile(copy / "iTunes Media" / "Music" / "K\xC3\xBCnstler" / "Album" / "01 Eins.mp3", "eins");
         TempWorld::writeFile(copy / "iTunes Media" / "Music" / "05 F\xC3\xBCnf.mp3", "fuenf");
         TempWorld::writeFile(copy / "iTunes MediaX" / "04 Vier.mp3", "vier");
         TempWorld::writeFile(copy / "iTunes Music Library.xml", library.text());
     }
 
+    std::vector<PlaylistEntry> entries(const std::string &playlist = "Mix")
+    {
+        return ResolvePlaylist("D:\\Kopie\\iTunes\\iTunes Music Library.xml", playlist);
+    }
+
     std::vector<std::string> paths()
     {
         std::vector<std::string> out;
-        for (const PlaylistEntry &entry : ResolvePlaylist("D:\\Kopie\\iTunes\\iTunes Music Library.xml", "Mix"))
+        for (const PlaylistEntry &entry : entries())
             out.push_back(entry.path);
         return out;
     }
@@ -53,8 +63,8 @@ TEST_F(MovedLibrary, TracksBelowTheMusicFolderAreFoundBesideTheLibrary)
 {
     EXPECT_EQ(paths(), (std::vector<std::string>{
                            "D:\\Kopie\\iTunes\\iTunes Media\\Music\\K\xFCnstler\\Album\\01 Eins.mp3",
-                           // not beside the library either: the library's own path stays
-                           "C:\\Users\\anna\\Music\\iTunes\\iTunes Media\\Music\\Fehlt\\02 Zwei.mp3",
+                           // moved by its text alone: that its file is missing is the update's to tell
+                           "D:\\Kopie\\iTunes\\iTunes Media\\Music\\Fehlt\\02 Zwei.mp3",
                            // outside the Music Folder, and a folder that merely begins with its name
                            "C:\\Musik\\Anderswo\\03 Drei.mp3",
                            "C:\\Users\\anna\\Music\\iTunes\\iTunes MediaX\\04 Vier.mp3",
@@ -67,6 +77,25 @@ TEST_F(MovedLibrary, MusicFolderThatIsThereMovesNothing)
 {
     const fs::path pc = world.mapDrive('C');
     fs::create_directories(pc / "Users" / "anna" / "Music" / "iTunes" / "iTunes Media");
+    EXPECT_EQ(paths()[0], "C:\\Users\\anna\\Music\\iTunes\\iTunes Media\\Music\\K\xFCnstler\\Album\\01 Eins.mp3");
+}
+
+TEST_F(MovedLibrary, BothSpellingsOfAPathOutsideWindows1252Move)
+{
+    const std::vector<PlaylistEntry> japan = entries("Japan");
+    ASSERT_EQ(japan.size(), 2u);
+    EXPECT_TRUE(japan[0].outsideCp1252);
+    EXPECT_EQ(japan[0].path, "D:\\Kopie\\iTunes\\iTunes Media\\Music\\_____\\01 Plastic Love.mp3");
+    EXPECT_EQ(japan[0].exactPath, "D:\\Kopie\\iTunes\\iTunes Media\\Music\\\xE7\xAB\xB9\xE5\x86\x85\xE3\x81\xBE\xE3\x82"
+                                  "\x8A\xE3\x82\x84\\01 Plastic Love.mp3");
+    // Not below the Music Folder: stays where it is.
+    EXPECT_EQ(japan[1].path, "C:\\Musik\\_.mp3");
+    EXPECT_EQ(japan[1].exactPath, "C:\\Musik\\\xE2\x99\xAA.mp3");
+}
+
+TEST_F(MovedLibrary, WithoutTheFolderBesideTheLibraryNothingMoves)
+{
+    fs::rename(copy / "iTunes Media", copy / "Anderswo");
     EXPECT_EQ(paths()[0], "C:\\Users\\anna\\Music\\iTunes\\iTunes Media\\Music\\K\xFCnstler\\Album\\01 Eins.mp3");
 }
 
@@ -92,7 +121,7 @@ struct FolderCase
     std::string line;
     std::string libraryPath;
     std::string folder;
-    std::string replacement;
+    std::string besideLibrary;
 };
 
 class MusicFolderLine : public testing::TestWithParam<FolderCase>
@@ -105,7 +134,8 @@ TEST_P(MusicFolderLine, GivesFolderAndPlaceBesideTheLibrary)
     const FolderCase &c = GetParam();
     const MusicFolder folder(c.line, c.libraryPath);
     EXPECT_EQ(folder.folder(), c.folder);
-    EXPECT_EQ(folder.replacement(), c.replacement);
+    EXPECT_EQ(folder.besideLibrary(), c.besideLibrary);
+    EXPECT_FALSE(folder.movesTracks()); // no drive is mapped here
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,6 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "Alt",
                    "D:\\M\xFCsik\x96"
                    "Alt"},
+        FolderCase{"OutsideWindows1252",
+                   "\t<key>Music Folder</key><string>file://localhost/C:/Users/%E7%AB%B9%E5%86%85/iTunes%20%E2%99%AA/"
+                   "</string>",
+                   "D:\\iTunes Music Library.xml", "C:\\Users\\__\\iTunes _", "D:\\iTunes _"},
         FolderCase{"LibraryWithoutFolder", "<key>Music Folder</key><string>file://localhost/C:/iTunes/Media/</string>",
                    "iTunes Music Library.xml", "C:\\iTunes\\Media", "Media"},
         FolderCase{"DriveRootMovesNothing", "<key>Music Folder</key><string>file://localhost/C:/</string>",
@@ -134,6 +168,57 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"NoUrl", "<key>Music Folder</key><string></string>", "D:\\iTunes Music Library.xml", "", ""},
         FolderCase{"OtherLine", "<key>Music Folder</key><integer>1</integer>", "D:\\iTunes Music Library.xml", "", ""}),
     [](const testing::TestParamInfo<FolderCase> &row) { return std::string(row.param.name); });
+
+// The relocation is decided once, from the two folders; the tracks are not looked at.
+TEST(MusicFolderDecision, MovesOnlyWhenTheMusicFolderIsMissingAndTheFolderBesideIsThere)
+{
+    struct Case
+    {
+        const char *name;
+        bool musicFolderThere;
+        bool besideThere;
+        bool moves;
+    };
+    const std::string line = "\t<key>Music Folder</key><string>file://localhost/C:/iTunes/iTunes%20Media/</string>";
+    for (const Case &c : {Case{"Neither", false, false, false}, Case{"BesideOnly", false, true, true},
+                          Case{"MusicFolderOnly", true, false, false}, Case{"Both", true, true, false}}) {
+        SCOPED_TRACE(c.name);
+        TempWorld world;
+        const fs::path pc = world.mapDrive('C');
+        const fs::path copy = world.mapDrive('D');
+        if (c.musicFolderThere)
+            fs::create_directories(pc / "iTunes" / "iTunes Media");
+        if (c.besideThere)
+            fs::create_directories(copy / "iTunes Media");
+        const MusicFolder folder(line, "D:\\iTunes Music Library.xml");
+        EXPECT_EQ(folder.movesTracks(), c.moves);
+        PlaylistEntry entry{1, "C:\\iTunes\\iTunes Media\\Fehlt\\a.mp3", false};
+        folder.relocate(entry);
+        EXPECT_EQ(entry.path, c.moves ? "D:\\iTunes Media\\Fehlt\\a.mp3" : "C:\\iTunes\\iTunes Media\\Fehlt\\a.mp3");
+    }
+}
+
+// A Music Folder below a user folder that Windows-1252 cannot spell: only the
+// tracks whose exact spelling lies below it move, not one whose "_" is a real one.
+TEST(MusicFolderDecision, AMusicFolderOutsideWindows1252MovesByTheExactSpelling)
+{
+    TempWorld world;
+    const fs::path copy = world.mapDrive('D') / "Kopie";
+    fs::create_directories(copy / "iTunes Media");
+    LibraryText library;
+    library.musicFolder = "C:/Users/%E7%AB%B9/iTunes%20Media/";
+    library.tracks = {{"1", "C:/Users/%E7%AB%B9/iTunes%20Media/a.mp3"}, {"2", "C:/Users/_/iTunes%20Media/b.mp3"}};
+    library.playlists = {{"Mix", std::vector<std::string>{"1", "2"}}};
+    TempWorld::writeFile(copy / "iTunes Music Library.xml", library.text());
+    const std::vector<PlaylistEntry> entries = ResolvePlaylist("D:\\Kopie\\iTunes Music Library.xml", "Mix");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(entries[0].outsideCp1252);
+    EXPECT_EQ(entries[0].path, "D:\\Kopie\\iTunes Media\\a.mp3");
+    EXPECT_EQ(entries[0].exactPath, "D:\\Kopie\\iTunes Media\\a.mp3");
+    EXPECT_FALSE(entries[1].outsideCp1252);
+    EXPECT_EQ(entries[1].path, "C:\\Users\\_\\iTunes Media\\b.mp3");
+    EXPECT_EQ(entries[1].exactPath, "");
+}
 
 TEST(OutsideWindows1252, EntriesTellWhichLocationHeldSuchACharacter)
 {
@@ -147,13 +232,22 @@ TEST(OutsideWindows1252, EntriesTellWhichLocationHeldSuchACharacter)
     TempWorld::writeFile(world.mapDrive('C') / "library.xml", library.text());
     const std::vector<PlaylistEntry> entries = ResolvePlaylist("C:\\library.xml", "Mix");
     ASSERT_EQ(entries.size(), 5u);
+    // One "_" for each character Windows-1252 lacks in the one spelling, the
+    // file system's UTF-8 in the other.
     EXPECT_TRUE(entries[0].outsideCp1252);
-    EXPECT_EQ(entries[0].path, "C:\\Musik\\\xE2\x99\xAA Lied.mp3");
+    EXPECT_EQ(entries[0].path, "C:\\Musik\\_ Lied.mp3");
+    EXPECT_EQ(entries[0].exactPath, "C:\\Musik\\\xE2\x99\xAA Lied.mp3");
     EXPECT_FALSE(entries[1].outsideCp1252);
     EXPECT_EQ(entries[1].path, "C:\\Musik\\A \x96 B.mp3");
+    EXPECT_EQ(entries[1].exactPath, "");
     EXPECT_TRUE(entries[2].outsideCp1252);
+    EXPECT_EQ(entries[2].path, "C:\\Musik\\_.mp3");
+    EXPECT_EQ(entries[2].exactPath, "C:\\Musik\\\xD0\x96.mp3");
     EXPECT_FALSE(entries[3].outsideCp1252);
+    EXPECT_EQ(entries[3].path, "");
+    EXPECT_EQ(entries[3].exactPath, "");
     EXPECT_TRUE(entries[4].outsideCp1252);
+    EXPECT_EQ(entries[4].exactPath, entries[0].exactPath);
 }
 
 } // namespace

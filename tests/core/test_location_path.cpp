@@ -1,12 +1,15 @@
 // The one-pass path of a Location text gives exactly what DecodeLocation and
 // ReplaceAll give, with the same flag for characters outside Windows-1252 and
-// the same error for escapes that are no numbers.
+// the same error for escapes that are no numbers; and the two spellings of a
+// path with such characters.
 #include "engine/texthelpers.h"
 #include "iTunesPlugs.h"
+#include "platform/cp1252.h"
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,6 +113,130 @@ TEST(LocationPathTest, SameOnRandomTextsOfEscapesAndEntities)
         if (HasFailure())
             break;
     }
+}
+
+struct Spellings
+{
+    bool failed = false;
+    std::string path;
+    std::string exactPath;
+};
+
+Spellings spellingsOf(const std::string &location)
+{
+    Spellings s;
+    try {
+        engine::outsideCp1252Paths(location, s.path, s.exactPath);
+    } catch (const EConvertError &) {
+        s.failed = true;
+    }
+    return s;
+}
+
+TEST(OutsideCp1252PathsTest, UnderscoreForEachCharacterAndTheExactUtf8)
+{
+    struct Case
+    {
+        const char *name;
+        std::string location;
+        std::string path;
+        std::string exactPath;
+    };
+    const std::vector<Case> cases = {
+        {"Japanese", "C:/Musik/%E7%AB%B9%E5%86%85_%E3%81%BE%E3%82%8A%E3%82%84.mp3", "C:\\Musik\\______.mp3",
+         "C:\\Musik\\\xE7\xAB\xB9\xE5\x86\x85_\xE3\x81\xBE\xE3\x82\x8A\xE3\x82\x84.mp3"},
+        {"FourByteCharacter", "C:/%F0%9F%8E%B5.mp3", "C:\\_.mp3", "C:\\\xF0\x9F\x8E\xB5.mp3"},
+        // the characters Windows-1252 has, whatever their escape, in its byte and in UTF-8
+        {"WithWindows1252Letters", "C:/K%C3%BCnstler/%E2%80%93%D0%96%e4&#38;%FC.mp3",
+         "C:\\K\xFCnstler\\\x96_\xE4&\xFC.mp3", "C:\\K\xC3\xBCnstler\\\xE2\x80\x93\xD0\x96\xC3\xA4&\xC3\xBC.mp3"},
+        {"EscapedSlashBetween", "C:/%D0%96%2F%D0%96", "C:\\_\\_", "C:\\\xD0\x96\\\xD0\x96"},
+        {"PercentAtEnd", "C:/%D0%96%4", "C:\\_%4", "C:\\\xD0\x96%4"},
+        // an escape that reaches into the character is no number, as in DecodeLocation
+        {"PercentBeforeTheCharacter", "C:/%%D0%96", "", ""},
+        {"BrokenEscapeElsewhere", "C:/%D0%96/%zz", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Spellings got = spellingsOf(c.location);
+        EXPECT_EQ(got.failed, c.path.empty());
+        if (c.path.empty()) {
+            EXPECT_TRUE(twoPasses(c.location).failed);
+            continue;
+        }
+        EXPECT_EQ(got.path, c.path);
+        EXPECT_EQ(got.exactPath, c.exactPath);
+        EXPECT_TRUE(twoPasses(c.location).outside);
+    }
+}
+
+// The characters of a UTF-8 text, each in Windows-1252 where it has a byte
+// there; else its UTF-8 bytes (as DecodeLocation leaves them) or "_".
+// Nothing when the text is not UTF-8.
+std::optional<std::string> fromExact(const std::string &exact, bool underscore, int &outsideCount)
+{
+    std::string out;
+    for (std::size_t i = 0; i < exact.size();) {
+        const auto lead = static_cast<unsigned char>(exact[i]);
+        if (lead >= 0x80 && (lead < 0xC2 || lead > 0xF4))
+            return std::nullopt;
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (i + length > exact.size())
+            return std::nullopt;
+        char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(exact[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return std::nullopt;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        const int byte = unicodeToCp1252(cp);
+        if (byte >= 0) {
+            out += static_cast<char>(byte);
+        } else {
+            ++outsideCount;
+            out += underscore ? std::string("_") : exact.substr(i, length);
+        }
+        i += length;
+    }
+    return out;
+}
+
+TEST(OutsideCp1252PathsTest, AgreeWithDecodeLocationOnRandomTexts)
+{
+    // The pieces of the test above, and characters that Windows-1252 lacks
+    // (two, three and four bytes of UTF-8).
+    const std::vector<std::string> pieces = {
+        "%",      "%C3", "%A4", "%E2", "%80", "%93",   "%F0",   "%9F",    "%98",       "%2F",       "%c3",
+        "%a4",    "%4",  "%zz", "&",   "&#",  "&#38;", "&#47;", "#",      ";",         "3",         "8",
+        "/",      "a",   "C",   "%C",  "%25", "%26",   "%23",   "%D0%96", "%E2%99%AA", "%E7%AB%B9", "%F0%9F%8E%B5",
+        "%C3%BC", "_"};
+    std::mt19937 random(20261217);
+    int withOutside = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string location;
+        const int count = static_cast<int>(random() % 8);
+        for (int k = 0; k < count; ++k)
+            location += pieces[random() % pieces.size()];
+        const Outcome raw = twoPasses(location);
+        const Spellings got = spellingsOf(location);
+        ASSERT_EQ(got.failed, raw.failed) << '"' << location << '"';
+        if (raw.failed || !raw.outside)
+            continue;
+        ++withOutside;
+        // The exact spelling is UTF-8 throughout; what DecodeLocation makes of
+        // the location is that text with the characters Windows-1252 has in
+        // their bytes, and the path is the same with "_" for the others.
+        int outsideCount = 0;
+        int underscored = 0;
+        const std::optional<std::string> decoded = fromExact(got.exactPath, false, outsideCount);
+        ASSERT_TRUE(decoded.has_value()) << '"' << location << '"';
+        EXPECT_EQ(*decoded, raw.path) << '"' << location << '"';
+        EXPECT_EQ(fromExact(got.exactPath, true, underscored), got.path) << '"' << location << '"';
+        EXPECT_GT(outsideCount, 0) << '"' << location << '"';
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(withOutside, 1000); // the pieces make enough of them
 }
 
 } // namespace

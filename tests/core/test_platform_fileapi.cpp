@@ -339,6 +339,58 @@ TEST_F(FileApiTest, FileIdentityNamesOneFile)
     EXPECT_FALSE(fileIdentity("Q:\\a.txt"));
 }
 
+// --- Sources named outside Windows-1252 ---
+
+// "竹内_まりや.mp3", as the file system spells it.
+const std::string kJapaneseName = "\xE7\xAB\xB9\xE5\x86\x85_\xE3\x81\xBE\xE3\x82\x8A\xE3\x82\x84.mp3";
+
+TEST_F(FileApiTest, FileSizeOfAUtf8Path)
+{
+    TempWorld::writeFile(drive / "J-Pop" / kJapaneseName, "plastic love");
+    fs::create_symlink(drive / "J-Pop" / kJapaneseName, drive / "J-Pop" / "verweis.mp3");
+    fs::create_directories(drive / "J-Pop" / "\xE2\x99\xAA");
+    struct Case
+    {
+        std::string path;
+        std::optional<std::uint64_t> size;
+    };
+    for (const Case &c : {Case{"E:\\J-Pop\\" + kJapaneseName, 12}, Case{"e:/J-Pop/" + kJapaneseName, 12},
+                          Case{"E:\\J-Pop\\verweis.mp3", 12},            // links followed
+                          Case{"E:\\J-Pop\\\xE2\x99\xAA", std::nullopt}, // a folder
+                          Case{"E:\\J-Pop\\fehlt.mp3", std::nullopt}, Case{"Q:\\" + kJapaneseName, std::nullopt},
+                          Case{"", std::nullopt}})
+        EXPECT_EQ(fileSizeUtf8(c.path), c.size) << c.path;
+    // The same bytes taken as Windows-1252 name no file.
+    EXPECT_FALSE(fileSize("E:\\J-Pop\\" + kJapaneseName));
+}
+
+TEST_F(FileApiTest, CopyFromAUtf8Source)
+{
+    TempWorld::writeFile(drive / "J-Pop" / kJapaneseName, "plastic love");
+    TempWorld::setModified(drive / "J-Pop" / kJapaneseName, 1984, 4, 25);
+    fs::create_directories(drive / "Musik");
+    const std::string source = "E:\\J-Pop\\" + kJapaneseName;
+
+    // Without the flag the bytes are taken as Windows-1252 and name no file.
+    EXPECT_FALSE(copyToTemporary(source.c_str(), "E:\\Musik\\______.mp3", nullptr, false));
+    const std::optional<PendingCopy> copy = copyToTemporary(source.c_str(), "E:\\Musik\\______.mp3", nullptr, false,
+                                                            true);
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(placeCopy(*copy));
+    EXPECT_EQ(TempWorld::readFile(drive / "Musik" / "______.mp3"), "plastic love");
+    EXPECT_EQ(modifiedOf(drive / "Musik" / "______.mp3").tv_sec, modifiedOf(drive / "J-Pop" / kJapaneseName).tv_sec);
+
+    // The checks of every copy hold: an existing target is never touched, a
+    // missing source copies nothing.
+    EXPECT_FALSE(copyToTemporary(source.c_str(), "E:\\Musik\\______.mp3", nullptr, false, true));
+    EXPECT_FALSE(copyToTemporary("E:\\J-Pop\\\xE2\x99\xAA.mp3", "E:\\Musik\\_.mp3", nullptr, false, true));
+    EXPECT_EQ(CopyFileExA(source.c_str(), "E:\\Musik\\______.mp3", nullptr, COPY_FILE_FAIL_IF_EXISTS, true), 0);
+    EXPECT_EQ(TempWorld::snapshot(drive / "Musik"), "f ______.mp3 12 plastic love\n");
+
+    // The target's name stays Windows-1252.
+    EXPECT_EQ(CopyFileExA(source.c_str(), "E:\\Musik\\K\xE4se.mp3", nullptr, COPY_FILE_FAIL_IF_EXISTS, true), 1);
+    EXPECT_EQ(TempWorld::readFile(drive / "Musik" / "K\xC3\xA4se.mp3"), "plastic love");
+}
 
 // --- ExclusiveFileLock ---
 

@@ -1,3 +1,4 @@
+#include "platform/cp1252.h"
 #include "platform/fileapi.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -116,6 +117,33 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"RelativeDotDotClamped", "..\\..\\file.txt", "file.txt"},
                     PathCase{"CurrentFolder", ".\\", "."}, PathCase{"ColonNotDrive", "1:\\x", "1:/x"}),
     [](const testing::TestParamInfo<PathCase> &p) { return std::string(p.param.name); });
+
+// The same rules for a path spelt in UTF-8: every case above, spelt so, gives
+// the same native path.
+TEST_P(PathTranslation, Utf8SpellingGivesTheSameNativePath)
+{
+    TempWorld world;
+    world.mapDrive('E');
+    EXPECT_EQ(toNativePathUtf8(cp1252ToUtf8(GetParam().windows)), toNativePath(GetParam().windows));
+    EXPECT_EQ(toNativePathUnverified(cp1252ToUtf8(GetParam().windows), PathText::Utf8),
+              toNativePathUnverified(GetParam().windows));
+}
+
+TEST(PlatformPaths, Utf8PathReachesANameOutsideWindows1252)
+{
+    TempWorld world;
+    const fs::path root = world.mapDrive('E');
+    // "竹内_まりや.mp3"
+    const std::string name = "\xE7\xAB\xB9\xE5\x86\x85_\xE3\x81\xBE\xE3\x82\x8A\xE3\x82\x84.mp3";
+    TempWorld::writeFile(root / "J-Pop" / name, "x");
+    const std::optional<std::string> native = toNativePathUtf8("E:\\J-Pop\\" + name);
+    ASSERT_TRUE(native);
+    EXPECT_EQ(*native, driveFolder('E') + "/J-Pop/" + name);
+    EXPECT_TRUE(fs::exists(*native));
+    // Taken as Windows-1252, the same bytes name another file.
+    EXPECT_FALSE(fs::exists(*toNativePath("E:\\J-Pop\\" + name)));
+    EXPECT_FALSE(toNativePathUtf8("Q:\\" + name));
+}
 
 TEST(PlatformPaths, PlainFolderServesAsDrive)
 {

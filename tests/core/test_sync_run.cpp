@@ -202,3 +202,43 @@ TEST_F(SyncRunTest, AccentedNamesReachDiskAsUtf8AndIndexAsWindows1252)
 }
 
 } // namespace
+
+namespace {
+
+using namespace testlib;
+
+class SyncNamesTest : public SyncTest
+{
+};
+
+// A title whose path holds characters Windows-1252 lacks is read by its exact
+// name and copied; on the player each such character is "_"; the report
+// names it as the library spells it.
+TEST_F(SyncNamesTest, NamesOutsideWindows1252AreCopied)
+{
+    const std::string japanese = "\xE7\xAB\xB9\xE5\x86\x85_\xE3\x81\xBE\xE3\x82\x8A\xE3\x82\x84"; // 竹内_まりや
+    TempWorld::writeFile(w.pc / "Musik" / japanese / (japanese + ".mp3"), "plastic love");
+    LibraryText library;
+    library.tracks = {{"1", "C:/Musik/%E7%AB%B9%E5%86%85_%E3%81%BE%E3%82%8A%E3%82%84/"
+                            "%E7%AB%B9%E5%86%85_%E3%81%BE%E3%82%8A%E3%82%84.mp3"},
+                      {"2", "C:/Musik/%E7%AB%B9%E5%86%85_%E3%81%BE%E3%82%8A%E3%82%84/weg%E2%99%AA.mp3"}};
+    library.playlists = {{"Mix", std::vector<std::string>{"1", "2"}}};
+    const std::string path = w.installLibrary(library.text(), "japan.xml");
+    SyncOptions options;
+    options.playlistFile = true;
+    const SyncReport report = SyncPlaylist(path, "E:", "Mix", "Musik\\", options);
+
+    EXPECT_EQ(report.copiedCount, 1);
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / "______.mp3"), "plastic love");
+    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({"______.mp3", "Mix.m3u"}));
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / "Mix.m3u"), "#EXTM3U\r\n______.mp3\r\n");
+    // The missing one is named as the library spells it, with where it was looked for.
+    ASSERT_EQ(report.notCopied.size(), 1u);
+    EXPECT_EQ(report.notCopied[0].title, "weg\xE2\x99\xAA.mp3");
+    EXPECT_EQ(report.notCopied[0].reason, NotCopiedReason::SourceMissing);
+    EXPECT_EQ(report.notCopied[0].detail, (w.world.root() / "config/melodrop/drives/c:/Musik" / japanese
+                                           / "weg\xE2\x99\xAA.mp3").string());
+    EXPECT_NE(syncReportText(report).find("weg\xE2\x99\xAA.mp3 (Quelle fehlt)"), std::string::npos);
+}
+
+} // namespace
