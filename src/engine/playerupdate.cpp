@@ -154,8 +154,11 @@ void PlanRun::replaceIndex(const std::vector<const std::string *> &lines)
         newIndex.close();
     }
     if (!MoveFileExA(m_plan.newIndexPath.c_str(), m_plan.playerIndexPath.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        raiseInOutError(static_cast<int>(GetLastError()));
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const int error = static_cast<int>(GetLastError());
+        // A player taken away is a missing path, as for every other step.
+        raiseInOutError(isFolder(m_plan.playerDrive + "\\") ? error : wincode::PathNotFound);
+    }
     if (m_lock && m_lock->follow() == ExclusiveFileLock::Outcome::Busy)
         throw ESyncError(texts::PlayerBusy);
 }

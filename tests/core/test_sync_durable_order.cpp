@@ -235,15 +235,22 @@ TEST_F(DurableOrderTest, EveryNameComesAfterItsDataAndTheIndex)
         }
         EXPECT_TRUE(dataFlushed) << "the copy takes its name before its data is on the disk";
 
-        // The player index names the title, and that line and every one
-        // before it (the index only grows) are on the disk before the rename.
+        // The player index names the title before it takes its name: an
+        // index that names it was on the disk before it replaced the old one,
+        // and that replace came before this rename.
         bool listed = false;
-        for (const Call &c : calls) {
-            if (listed || c.end >= rename.start || !isWriteTo(c, ".index.dat"))
+        for (const Call &indexRename : calls) {
+            if (listed || indexRename.end >= rename.start || !isRename(indexRename) || indexRename.quoted.size() != 2
+                || baseName(indexRename.quoted[0]) != ".index.tmp" || !succeeded(indexRename))
                 continue;
-            listed = c.text.find(to + "\\r\\n") != std::string::npos;
-            EXPECT_TRUE(flushedBetween(calls, ".index.dat", c.end, rename.start))
-                << "a write to the player index at trace line " << c.start + 1 << " is not on the disk";
+            for (const Call &c : calls) {
+                if (c.end >= indexRename.start || !isWriteTo(c, ".index.tmp")
+                    || c.text.find(to + "\\r\\n") == std::string::npos)
+                    continue;
+                listed = true;
+                EXPECT_TRUE(flushedBetween(calls, ".index.tmp", c.end, indexRename.start))
+                    << "the index naming the copy took its place before it was on the disk";
+            }
         }
         EXPECT_TRUE(listed) << "the player index does not name the copy before it takes its name";
     }
@@ -274,7 +281,8 @@ TEST_F(DurableOrderTest, EveryNameComesAfterItsDataAndTheIndex)
         }
         EXPECT_TRUE(folderFlushed) << "the folder holding the new index name is not flushed after the rename";
     }
-    EXPECT_EQ(indexReplaced, 1);
+    // Once before the copies (the names they will take), once at the end.
+    EXPECT_EQ(indexReplaced, 2);
     EXPECT_FALSE(fs::exists(player / "Musik" / "Alt.mp3"));
     EXPECT_EQ(TempWorld::readFile(player / "Musik" / "Titel 001.mp3"), alreadyThere);
 }

@@ -176,16 +176,21 @@ TEST_F(HostilePlayerTest, LinksInTheMusicFolderAreRemovedNotFollowed)
 
 TEST_F(HostilePlayerTest, IndexFilesLinkedOffThePlayerAreNotWrittenThrough)
 {
+    // The player index is replaced whole, never written where it stands: a
+    // link in its place is replaced by the new index, as a link. A new index
+    // left behind is removed, as a link. Either way the run goes on.
     struct Case
     {
         const char *link;
         const char *target;
-        bool runStops; // a new index left behind is removed, as a link, and the run goes on
+        bool runStops;
     };
-    for (const Case &c : {Case{".index.dat", "x", true}, Case{".index.tmp", "passwd", false}}) {
+    for (const Case &c : {Case{".index.dat", "x", false}, Case{".index.tmp", "passwd", false}}) {
         SCOPED_TRACE(c.link);
         fs::remove(w.player / ".index.dat");
         fs::remove(w.player / ".index.tmp");
+        for (const char *name : {"01 K\xC3\xA4se & Brot.mp3", "02 Stra\xC3\x9F" "e.mp3"})
+            fs::remove(w.player / "Musik" / name);
         fs::create_symlink(outside / c.target, w.player / c.link);
         try {
             const SyncReport report = sync("Urlaub");

@@ -157,19 +157,6 @@ TEST_F(SyncButtonTest, APlayerGoneOrLinkedAwayShowsOneErrorBoxAndTheWindowGoesOn
                   [&] { otherRun.release(); }, texts::PlayerBusy},
              Case{"player unplugged after start-up", [&] { fs::rename(entry, entry.string() + "-weg"); },
                   [&] { fs::rename(entry.string() + "-weg", entry); }, texts::NoPlayer},
-             // A stray new index, even a link, is only removed; the player index is written to.
-             Case{"player index a link off the player",
-                  [&] {
-                      if (fs::exists(player / ".index.dat"))
-                          fs::rename(player / ".index.dat", player / "index-vorher");
-                      fs::create_symlink(elsewhere, player / ".index.dat");
-                  },
-                  [&] {
-                      fs::remove(player / ".index.dat");
-                      if (fs::exists(player / "index-vorher"))
-                          fs::rename(player / "index-vorher", player / ".index.dat");
-                  },
-                  texts::IoAccessDenied},
          }) {
         SCOPED_TRACE(c.what);
         std::size_t shown = Prompts::boxes().size();
@@ -188,6 +175,19 @@ TEST_F(SyncButtonTest, APlayerGoneOrLinkedAwayShowsOneErrorBoxAndTheWindowGoesOn
         EXPECT_EQ(toAnsi(Prompts::boxes().back().text), "Abgeschlossen!\n1 kopiert, 0 gel\xF6scht, 0 schon vorhanden.");
         fs::remove(player / "Song Eins.mp3");
     }
+
+    // The player index is never written where it stands: a link in its place
+    // is replaced by a real index, and what it led to stays as it was.
+    if (fs::exists(player / ".index.dat"))
+        fs::remove(player / ".index.dat");
+    fs::create_symlink(elsewhere, player / ".index.dat");
+    const std::size_t shown = Prompts::boxes().size();
+    sync();
+    ASSERT_EQ(Prompts::boxes().size(), shown + 1) << lastBoxText();
+    EXPECT_EQ(toAnsi(Prompts::boxes().back().text), "Abgeschlossen!\n1 kopiert, 0 gel\xF6scht, 0 schon vorhanden.");
+    EXPECT_FALSE(fs::is_symlink(player / ".index.dat"));
+    EXPECT_EQ(TempWorld::readFile(player / ".index.dat"), "Song Eins.mp3\r\n");
+    EXPECT_EQ(TempWorld::readFile(elsewhere), "elsewhere");
 }
 
 } // namespace
