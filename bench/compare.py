@@ -542,8 +542,13 @@ class Bench:
             root = self.path("scale-%s" % letter.lower())
             folder = os.path.join(root, SUBDIR)
             os.makedirs(folder)
+            # A file of the source's size, as a sync leaves it (a file of
+            # another size would be another recording, copied again).
             for e in chosen:
-                open(os.path.join(folder, self.file_name(e).decode("cp1252")), "wb").close()
+                source = os.path.join(self.path("c"), self.native_relative(e))
+                size = os.path.getsize(source) if os.path.isfile(source) else 0
+                with open(os.path.join(folder, self.file_name(e).decode("cp1252")), "wb") as f:
+                    f.truncate(size)
             with open(os.path.join(root, ".index.dat"), "wb") as f:
                 f.write(self.expected_index(chosen))
             self.map_drive(letter, root)

@@ -47,6 +47,9 @@ struct PlaylistEntry
     // spells it (drive letter and backslashes, moved as path is), the one that
     // reaches the file (toNativePathUtf8); empty otherwise.
     std::string exactPath;
+    // The size of its file as the library records it ("Size"), 0 when it
+    // names none: a copy of that size on the player is this title's.
+    std::uint64_t librarySize = 0;
 };
 
 // Why a title of the playlist is not on the player after a run.

@@ -145,6 +145,7 @@ private:
     const std::vector<PlaylistEntry> &m_entries;
     OldIndex m_old;
     FolderFiles m_folder;
+    FileSizes m_sources;
     std::vector<std::size_t> m_titles;        // the first entry of each title, in order
     std::unordered_set<std::string> m_taken;  // folded names given to titles
     std::vector<bool> m_named;                // by entry: its title has its name
@@ -156,7 +157,7 @@ NameOnPlayer Planner::look(const std::string &name)
     there.file = m_folder.fileExists(name);
     if (!there.file)
         return there;
-    there.bytes = fileSize(m_plan.folder + name).value_or(0);
+    there.bytes = m_folder.fileSize(name).value_or(0);
     there.line = m_old.lineOf(name);
     return there;
 }
@@ -203,7 +204,8 @@ void Planner::sortOutEntries()
             planned.reason = NotPossibleReason::NotAFileName;
             continue;
         }
-        if (const auto size = sourceSize(entry)) {
+        const bool exact = !entry.exactPath.empty();
+        if (const auto size = m_sources.of(exact ? entry.exactPath : entry.path, exact)) {
             planned.bytes = *size;
             planned.action = EntryAction::Copy;
         } else {

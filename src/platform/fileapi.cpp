@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -283,6 +284,18 @@ bool FolderFiles::fileExists(const std::string &name) const
         return fstatat(m_fd, native.c_str(), &st, 0) == 0 && !S_ISDIR(st.st_mode);
     }
     }
+}
+
+std::optional<std::uint64_t> FolderFiles::fileSize(const std::string &name) const
+{
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::string native = ascii ? name : cp1252ToUtf8(name);
+    if (m_fd < 0 || m_index.find(native) == NameIndex::kNone)
+        return ::fileSize(m_prefix + name);
+    struct stat st{};
+    if (fstatat(m_fd, native.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
 }
 
 namespace {
@@ -597,6 +610,39 @@ std::optional<std::uint64_t> sizeOf(const std::optional<std::string> &native, bo
 std::optional<std::uint64_t> fileSize(const std::string &windowsPath, bool followLinks)
 {
     return sizeOf(toNativePathUnverified(windowsPath), followLinks);
+}
+
+std::optional<std::uint64_t> FileSizes::of(const std::string &windowsPath, bool utf8)
+{
+    const PathText text = utf8 ? PathText::Utf8 : PathText::Cp1252;
+    // "X:\a\b": the drive's native root is found once per letter; a path
+    // with "." or ".." or an empty part takes the whole translation.
+    const bool plain = windowsPath.size() > 3 && windowsPath[1] == ':' && (windowsPath[2] == '\\' || windowsPath[2] == '/')
+                       && std::isalpha(static_cast<unsigned char>(windowsPath[0]))
+                       && windowsPath.find("\\.") == std::string::npos && windowsPath.find("/.") == std::string::npos
+                       && windowsPath.find("\\\\") == std::string::npos && windowsPath.find("//") == std::string::npos
+                       && windowsPath.back() != '\\' && windowsPath.back() != '/';
+    if (!plain)
+        return sizeOf(toNativePathUnverified(windowsPath, text), true);
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(windowsPath[0])));
+    auto root = m_roots.find(letter);
+    if (root == m_roots.end()) {
+        // The root as the translation gives it for a name below it.
+        std::optional<std::string> below = toNativePathUnverified(std::string(1, letter) + ":\\x", PathText::Cp1252);
+        if (below && below->size() >= 2 && below->compare(below->size() - 2, 2, "/x") == 0)
+            below->resize(below->size() - 2);
+        else
+            below.reset();
+        root = m_roots.emplace(letter, std::move(below)).first;
+    }
+    if (!root->second)
+        return sizeOf(toNativePathUnverified(windowsPath, text), true);
+    std::string native = *root->second;
+    native += '/';
+    const std::string_view rest = std::string_view(windowsPath).substr(3);
+    native += utf8 ? std::string(rest) : cp1252ToUtf8(rest);
+    std::replace(native.end() - static_cast<std::ptrdiff_t>(native.size() - root->second->size()), native.end(), '\\', '/');
+    return sizeOf(native, true);
 }
 
 std::optional<std::uint64_t> fileSizeUtf8(const std::string &utf8WindowsPath)

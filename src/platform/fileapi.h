@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Packed DOS date and time of the file's last write in local time, or -1 for a
@@ -33,6 +34,9 @@ public:
 
     // For a plain name in Windows-1252.
     bool fileExists(const std::string &name) const;
+    // The size of the file a plain name in Windows-1252 names there (links
+    // followed), looked up by its name in the folder; nothing for no file.
+    std::optional<std::uint64_t> fileSize(const std::string &name) const;
     // The names of the listing that have the form of a copy's temporary file.
     const std::vector<std::string> &copyTemporaries() const { return m_copyTemporaries; }
 
@@ -169,6 +173,18 @@ std::optional<FileIdentity> fileIdentity(const std::string &windowsPath);
 // path or a folder. With followLinks false a symbolic link counts as itself
 // (what deleting the name frees), not as the file it leads to.
 std::optional<std::uint64_t> fileSize(const std::string &windowsPath, bool followLinks = true);
+// The sizes of many files, such as a playlist's sources: as fileSize (links
+// followed), with each drive's root found once instead of for every path.
+class FileSizes
+{
+public:
+    // For a Windows path in Windows-1252, or with utf8 in UTF-8.
+    std::optional<std::uint64_t> of(const std::string &windowsPath, bool utf8 = false);
+
+private:
+    std::unordered_map<char, std::optional<std::string>> m_roots; // drive letter -> native root
+};
+
 // As fileSize (links followed), for a Windows path spelt in UTF-8 (toNativePathUtf8).
 std::optional<std::uint64_t> fileSizeUtf8(const std::string &utf8WindowsPath);
 
