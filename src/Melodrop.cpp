@@ -23,6 +23,7 @@ int main(int, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(MELODROP_FILE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(MELODROP_DESKTOP_FILE_NAME));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/melodrop.png")));
+    installGermanQtTexts();
 
     // Before any window: a second start must not touch the settings files.
     SingleInstance instance(QString::fromStdString(windowsDirectory()));

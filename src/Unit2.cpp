@@ -1,6 +1,5 @@
 #include "Unit2.h"
 
-#include "main.h"
 #include "platform/ansi.h"
 #include "platform/guard.h"
 #include "platform/widgets.h"
@@ -54,6 +53,7 @@ TForm2::TForm2(QWidget *parent)
     ui->ListBox1->setItemDelegate(new ItemHeightDelegate(13, ui->ListBox1));
 
     connectGuarded(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connectGuarded(ui->Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
     // A double click on a name chooses it, as does Enter (eventFilter); both
     // only while "Auswählen" is on.
     connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this, [this] {
@@ -74,9 +74,23 @@ TForm2::~TForm2()
 void TForm2::Button1Click()
 {
     const QList<QListWidgetItem *> selected = ui->ListBox1->selectedItems();
-    if (!selected.isEmpty())
-        Form1->setPlaylistName(rawName(selected.first()));
     close();
+    if (!selected.isEmpty() && m_choiceHandler)
+        m_choiceHandler(rawName(selected.first()));
+}
+
+void TForm2::Button2Click()
+{
+    close();
+}
+
+void TForm2::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        guarded(this, [this] { Button2Click(); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm2::selectPlaylist(const std::string &name)
@@ -108,6 +122,10 @@ bool TForm2::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ui->Button1->isEnabled()) {
             guarded(this, [this] { Button1Click(); });
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            guarded(this, [this] { Button2Click(); });
             return true;
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // TForm2, the playlist chooser: Form1's "Playliste" fills ListBox1 and shows
 // the window with the current playlist selected; "Auswählen" (or a double
-// click or Enter on a name) makes the selected name Form1's playlist.
+// click or Enter on a name) hands the selected name to the choice handler
+// that Form1 set; "Abbrechen" (or Escape) only hides the window.
 //
 // ListBox1 shows each name as a person reads it; the item keeps the name's
 // raw bytes (PlaylistRole), which are what Form1 stores and Sync looks for.
@@ -10,7 +11,9 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace Ui {
 class Form2;
@@ -40,6 +43,13 @@ public:
     ~TForm2() override;
 
     void Button1Click();
+    // "Abbrechen": hides the window, the playlist stays as it was.
+    void Button2Click();
+
+    // Called by "Auswählen" with the chosen name's raw bytes, after the
+    // window is hidden.
+    using ChoiceHandler = std::function<void(const std::string &rawName)>;
+    void setChoiceHandler(ChoiceHandler handler) { m_choiceHandler = std::move(handler); }
 
     PlaylistList &playlists() { return *m_playlists; }
     // Selects the first listed playlist whose raw name is `rawName`; no
@@ -56,11 +66,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::unique_ptr<ScreenPlacement> m_placement;
     std::unique_ptr<Ui::Form2> ui;
     std::unique_ptr<ListBoxPlaylists> m_playlists;
+    ChoiceHandler m_choiceHandler;
 };
 
 extern TForm2 *Form2;

@@ -73,6 +73,9 @@ public:
         (void)bytesNeeded, (void)bytesFree;
         return true;
     }
+    // Asked before anything changes when a run would delete 20 titles or
+    // more. False: the run changes nothing and ends as cancelled.
+    virtual bool confirmDeletes(int deletes, int copies) { (void)deletes, (void)copies; return true; }
 };
 
 struct SyncOptions

@@ -28,6 +28,7 @@
 #include <array>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -119,8 +120,45 @@ void RequirePlayer()
 
 void RequireLibrary()
 {
+    if (LibraryPath.empty())
+        throw ECommandRefused(texts::NoLibraryChosen);
     if (!FileIsThere(LibraryPath))
         throw ECommandRefused(texts::format(texts::NoLibrary, LibraryPath));
+}
+
+// The library a copied iTunes folder brings along, proposed when none is set
+// yet: ~/Music/iTunes/iTunes Music Library.xml, in the Windows view of its
+// path, when that file is there.
+std::string ProposedLibrary()
+{
+    const char *home = std::getenv("HOME");
+    if (!home || *home != '/')
+        return {};
+    const std::string native = std::string(home) + "/Music/iTunes/" + texts::LibraryFileName;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(native, ec))
+        return {};
+    return windowsPathOf(native).value_or(std::string());
+}
+
+// The whole of a Windows path and where it lies on this computer, for a
+// label that may cut it off; empty for no path.
+QString PathToolTip(const std::string &windowsPath)
+{
+    if (windowsPath.empty())
+        return {};
+    QString tip = fromAnsi(windowsPath);
+    const std::optional<std::string> native = toNativePath(windowsPath);
+    if (!native)
+        return tip;
+    // Where the drive's entry leads, not the entry itself.
+    std::error_code ec;
+    std::string shown = std::filesystem::weakly_canonical(*native, ec).string();
+    if (ec)
+        shown = *native;
+    if (shown.size() > 1 && shown.back() == '/')
+        shown.pop_back();
+    return tip + QStringLiteral("\n") + QString::fromStdString(shown);
 }
 
 // What Label2 shows for a drive.
@@ -205,6 +243,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form1
     syncFont.setItalic(true);
     ui->Button1->setFont(syncFont);
     m_syncFont = syncFont;
+    ui->UpDown1->setArrowToolTips(fromAnsi(texts::ShrinkTip), fromAnsi(texts::GrowTip));
     for (QLabel *label : {ui->Label2, ui->Label4, ui->Label5})
         setLabelText(label, label->text());
 
@@ -263,6 +302,25 @@ void TForm1::setPlaylistName(const std::string &rawName)
     setLabelText(ui->Label4, fromLibraryText(rawName));
 }
 
+void TForm1::choosePlaylist(const std::string &rawName)
+{
+    setPlaylistName(rawName);
+    storePlaylistOnPlayer();
+}
+
+// The playlist name goes to the player at once, so that a replug, a crash or
+// a second start shows the one chosen last. Without a player there is nothing
+// to write to, and nothing to say.
+void TForm1::storePlaylistOnPlayer()
+{
+    if (!PlayerIsThere())
+        return;
+    SettingsFile playerSettings(PlayerDrive + texts::PlayerSettingsSuffix);
+    if (playerSettings.read(texts::SectionMelodrop, texts::KeyPlaylist) != m_playlistName)
+        playerSettings.write(texts::SectionMelodrop, texts::KeyPlaylist, m_playlistName);
+    playerSettings.close();
+}
+
 std::string TForm1::labelText(const QLabel *label) const
 {
     return toAnsi(label->text());
@@ -271,6 +329,25 @@ std::string TForm1::labelText(const QLabel *label) const
 void TForm1::setLabel(QLabel *label, const std::string &text)
 {
     setLabelText(label, fromAnsi(text));
+    updatePathToolTips();
+}
+
+void TForm1::updatePathToolTips()
+{
+    const bool player = NamesPlayer(PlayerDrive);
+    const std::string subDirectory = labelText(ui->Label5);
+    ui->Label2->setToolTip(player ? PathToolTip(PlayerDrive + "\\") : QString());
+    ui->Label3->setToolTip(PathToolTip(labelText(ui->Label3)));
+    ui->Label5->setToolTip(player && !subDirectory.empty() ? PathToolTip(PlayerDrive + "\\" + subDirectory)
+                                                           : QString());
+}
+
+// Compact mode shows only Button1 and UpDown1 on the white band: the rest
+// (the logo above all) would peek out around them.
+void TForm1::setFullLayoutVisible(bool visible)
+{
+    for (QWidget *widget : std::initializer_list<QWidget *>{ui->GroupBox1, ui->Image1, ui->Label6})
+        widget->setVisible(visible);
 }
 
 void TForm1::Button1Click()
@@ -289,6 +366,7 @@ void TForm1::Button1Click()
     RequireLibrary();
     if (m_playlistName.empty())
         throw ECommandRefused(texts::NoPlaylistChosen);
+    storePlaylistOnPlayer();
     SyncRequest request{LibraryPath, PlayerDrive, m_playlistName, labelText(ui->Label5)};
     SettingsFile pcSettings(texts::PcSettingsFile);
     request.playlistFile = pcSettings.read(texts::SectionMelodrop, texts::KeyPlaylistFile) != "0";
@@ -309,6 +387,8 @@ void TForm1::Button1Click()
     connect(m_syncRun.get(), &SyncRun::copying, this, ofThisRun(&TForm1::syncCopying), Qt::QueuedConnection);
     connect(m_syncRun.get(), &SyncRun::roomQuestion, this, ofThisRun(&TForm1::syncRoomQuestion),
             Qt::QueuedConnection);
+    connect(m_syncRun.get(), &SyncRun::deleteQuestion, this, ofThisRun(&TForm1::syncDeleteQuestion),
+            Qt::QueuedConnection);
     connect(m_syncRun.get(), &SyncRun::finished, this, ofThisRun(&TForm1::syncFinished), Qt::QueuedConnection);
     setRunInputsEnabled(false);
     syncReadingLibrary();
@@ -325,7 +405,10 @@ void TForm1::FormCreate()
     m_frameCounted = outer != size();
 
     SettingsFile pcSettings(texts::PcSettingsFile);
-    setLabel(ui->Label3, pcSettings.read(texts::SectionITunes, texts::KeyPath));
+    std::string library = pcSettings.read(texts::SectionITunes, texts::KeyPath);
+    if (library.empty())
+        library = ProposedLibrary();
+    setLabel(ui->Label3, library);
     if (pcSettings.read(texts::SectionMelodrop, texts::KeyWindowMode) == texts::WindowModeMini)
         Timer2->setEnabled(true);
     pcSettings.close();
@@ -408,6 +491,9 @@ void TForm1::Button2Click()
         throw ECommandRefused(texts::format(texts::NotADriveLetter, trimmedBlanks(toAnsi(*answer))));
     if (*drive == PlayerDrive)
         return;
+    // A letter without a drive behind it would only end in a refused write.
+    if (!DriveIsThere(*drive))
+        throw ECommandRefused(texts::format(texts::NoSuchDrive, *drive));
     PlayerDrive = *drive;
     setLabel(ui->Label2, PlayerLabelText(PlayerDrive));
 
@@ -421,6 +507,7 @@ void TForm1::Button2Click()
 void TForm1::Button4Click()
 {
     RequireLibrary();
+    Form2->setChoiceHandler([this](const std::string &rawName) { choosePlaylist(rawName); });
     ListPlaylists(LibraryPath, Form2->playlists());
     Form2->selectPlaylist(m_playlistName);
     Form2->show();
@@ -502,6 +589,7 @@ void TForm1::Timer2Timer()
     if (outerSize(this).width() <= CompactWidth) {
         Timer2->setEnabled(false);
         ui->Label1->hide();
+        setFullLayoutVisible(false);
         m_requestedClient = QSize();
     }
 }
@@ -524,6 +612,7 @@ void TForm1::UpDown1Click(UpDown::Arrow arrow)
 
 void TForm1::Timer3Timer()
 {
+    setFullLayoutVisible(true);
     countFrameIntoNormalSize();
     if (!lastStepFollowed()) {
         if (m_unfollowedTicks > FollowTicks)
@@ -647,6 +736,8 @@ void TForm1::endAnimation(VclTimer *timer, bool showLabel1)
 {
     timer->setEnabled(false);
     ui->Label1->setVisible(showLabel1);
+    if (timer == Timer2)
+        setFullLayoutVisible(false);
     m_requestedClient = QSize();
     m_unfollowedTicks = 0;
     // The window keeps the size the window system gave it.
@@ -714,23 +805,34 @@ void TForm1::syncCopying(int done, int total)
 
 void TForm1::syncRoomQuestion(int question, quint64 bytesNeeded, quint64 bytesFree)
 {
-    if (!m_syncRun || !m_syncRun->roomQuestionWaiting(question))
+    askRunQuestion(question, texts::format(texts::NoRoomQuestion, megabytes(bytesNeeded, true),
+                                           megabytes(bytesFree, false)));
+}
+
+void TForm1::syncDeleteQuestion(int question, int deletes, int copies)
+{
+    askRunQuestion(question, texts::format(texts::DeleteQuestion, deletes, copies));
+}
+
+// A question of the run's, answered "Nein" unasked while the window closes,
+// kept for later while another question is open.
+void TForm1::askRunQuestion(int question, const std::string &text)
+{
+    if (!m_syncRun || !m_syncRun->questionWaiting(question))
         return;
     if (m_closing) {
-        m_syncRun->answerRoomQuestion(question, false);
+        m_syncRun->answerQuestion(question, false);
         return;
     }
     if (m_asking) {
-        m_roomDeferred = RoomQuestion{question, bytesNeeded, bytesFree};
+        m_questionDeferred = RunQuestion{question, text};
         return;
     }
     m_asking = true;
-    const bool yes = Prompts::question(
-        this, fromAnsi(texts::format(texts::NoRoomQuestion, megabytes(bytesNeeded, true), megabytes(bytesFree, false))),
-        false);
+    const bool yes = Prompts::question(this, fromAnsi(text), false);
     m_asking = false;
     if (m_syncRun)
-        m_syncRun->answerRoomQuestion(question, yes);
+        m_syncRun->answerQuestion(question, yes);
     askDeferred();
 }
 
@@ -741,14 +843,14 @@ void TForm1::askDeferred()
         return;
     if (m_finishDeferred) {
         m_finishDeferred = false;
-        m_roomDeferred.reset();
+        m_questionDeferred.reset();
         syncFinished();
         return;
     }
-    if (m_roomDeferred) {
-        const RoomQuestion room = *m_roomDeferred;
-        m_roomDeferred.reset();
-        syncRoomQuestion(room.question, room.bytesNeeded, room.bytesFree);
+    if (m_questionDeferred) {
+        const RunQuestion deferred = *m_questionDeferred;
+        m_questionDeferred.reset();
+        askRunQuestion(deferred.question, deferred.text);
     }
 }
 
@@ -762,7 +864,7 @@ void TForm1::syncFinished()
     }
     const std::unique_ptr<SyncRun> run = std::move(m_syncRun);
     ++m_syncRunNumber;
-    m_roomDeferred.reset();
+    m_questionDeferred.reset();
     showSyncCaption();
     setRunInputsEnabled(true);
     // An error of the run is raised again here, so the guard shows it on the
@@ -796,7 +898,7 @@ void TForm1::endSyncForClose()
     m_syncRun.reset();
     ++m_syncRunNumber;
     m_finishDeferred = false;
-    m_roomDeferred.reset();
+    m_questionDeferred.reset();
     showSyncCaption();
     setRunInputsEnabled(true);
     m_closing = false;

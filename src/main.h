@@ -81,6 +81,8 @@ public:
     // decoded. Form2 puts the chosen playlist here.
     const std::string &playlistName() const;
     void setPlaylistName(const std::string &rawName);
+    // The chooser's choice: the name, stored on the player when one is there.
+    void choosePlaylist(const std::string &rawName);
 
     // True from Sync until the run's end has been shown.
     bool syncRunning() const;
@@ -92,11 +94,14 @@ protected:
 private:
     std::string labelText(const QLabel *label) const;
     void setLabel(QLabel *label, const std::string &text);
+    void updatePathToolTips();
+    void setFullLayoutVisible(bool visible);
     void countFrameIntoNormalSize();
     bool lastStepFollowed();
     void endAnimation(VclTimer *timer, bool showLabel1);
     bool stepSize(int dx, int dy);
     void readPlayerSettings();
+    void storePlaylistOnPlayer();
     void watchMountTable();
     void lookForPlayerAgain();
 
@@ -106,6 +111,8 @@ private:
     void syncReadingLibrary();
     void syncCopying(int done, int total);
     void syncRoomQuestion(int question, quint64 bytesNeeded, quint64 bytesFree);
+    void syncDeleteQuestion(int question, int deletes, int copies);
+    void askRunQuestion(int question, const std::string &text);
     void syncFinished();
     void showSyncReport(const SyncReport &report);
     void endSyncForClose();
@@ -142,13 +149,12 @@ private:
     // ends meanwhile waits until it is answered, so boxes never stack.
     bool m_asking = false;
     bool m_finishDeferred = false;
-    struct RoomQuestion
+    struct RunQuestion
     {
         int question;
-        quint64 bytesNeeded;
-        quint64 bytesFree;
+        std::string text;
     };
-    std::optional<RoomQuestion> m_roomDeferred;
+    std::optional<RunQuestion> m_questionDeferred;
     // The window is being closed and waits for the cancelled run to end.
     bool m_closing = false;
 };

@@ -30,7 +30,13 @@ public:
     void copying(int done, int total) override { emit m_run.copying(done, total); }
     bool syncWithoutRoom(std::uint64_t bytesNeeded, std::uint64_t bytesFree) override
     {
-        return m_run.askRoom(bytesNeeded, bytesFree);
+        return m_run.ask([&](int question) {
+            emit m_run.roomQuestion(question, static_cast<quint64>(bytesNeeded), static_cast<quint64>(bytesFree));
+        });
+    }
+    bool confirmDeletes(int deletes, int copies) override
+    {
+        return m_run.ask([&](int question) { emit m_run.deleteQuestion(question, deletes, copies); });
     }
 
 private:
@@ -90,7 +96,7 @@ void SyncRun::cancel()
     m_answered.notify_all();
 }
 
-bool SyncRun::askRoom(std::uint64_t bytesNeeded, std::uint64_t bytesFree)
+bool SyncRun::ask(const std::function<void(int)> &emitQuestion)
 {
     std::unique_lock lock(m_mutex);
     if (m_refuseQuestions)
@@ -98,14 +104,14 @@ bool SyncRun::askRoom(std::uint64_t bytesNeeded, std::uint64_t bytesFree)
     const int question = ++m_lastQuestion;
     m_questionWaiting = true;
     m_answer = false;
-    emit roomQuestion(question, static_cast<quint64>(bytesNeeded), static_cast<quint64>(bytesFree));
+    emitQuestion(question);
     m_answered.wait(lock, [this] { return !m_questionWaiting || m_refuseQuestions; });
     const bool yes = !m_questionWaiting && m_answer && !m_refuseQuestions;
     m_questionWaiting = false;
     return yes;
 }
 
-void SyncRun::answerRoomQuestion(int question, bool yes)
+void SyncRun::answerQuestion(int question, bool yes)
 {
     {
         const std::lock_guard lock(m_mutex);
@@ -117,7 +123,7 @@ void SyncRun::answerRoomQuestion(int question, bool yes)
     m_answered.notify_all();
 }
 
-bool SyncRun::roomQuestionWaiting(int question) const
+bool SyncRun::questionWaiting(int question) const
 {
     const std::lock_guard lock(m_mutex);
     return m_questionWaiting && !m_refuseQuestions && question == m_lastQuestion;

@@ -10,7 +10,9 @@
 //   readingLibrary()   <-------     progress->readingLibrary()
 //   copying(n, N)      <-------     progress->copying(n, N)
 //   roomQuestion(..)   <-------     progress->syncWithoutRoom(..)   waits
-//   answerRoomQuestion ------->                                     goes on
+//   answerQuestion     ------->                                     goes on
+//   deleteQuestion(..) <-------     progress->confirmDeletes(..)    waits
+//   answerQuestion     ------->                                     goes on
 //   cancel()           ------->     options.cancel
 //   finished()         <-------   returns or raises
 #include "iTunesPlugs.h"
@@ -60,10 +62,10 @@ public:
     void cancel();
     bool cancelRequested() const { return m_cancel.load(); }
 
-    // The answer to the room question `question`; ignored when that question
-    // is no longer waiting (answered "no" by cancel() meanwhile).
-    void answerRoomQuestion(int question, bool yes);
-    bool roomQuestionWaiting(int question) const;
+    // The answer to the question `question` (room or deletes); ignored when
+    // that question is no longer waiting (answered "no" by cancel() meanwhile).
+    void answerQuestion(int question, bool yes);
+    bool questionWaiting(int question) const;
 
     // True once the run's thread has ended.
     bool hasEnded() const;
@@ -78,13 +80,17 @@ signals:
     void copying(int done, int total);
     // bytesNeeded, bytesFree as in SyncProgress::syncWithoutRoom.
     void roomQuestion(int question, quint64 bytesNeeded, quint64 bytesFree);
+    // deletes, copies as in SyncProgress::confirmDeletes.
+    void deleteQuestion(int question, int deletes, int copies);
     // Delivered on the thread that owns this object, after the run's thread ended.
     void finished();
 
 private:
     class Progress;
     void run();
-    bool askRoom(std::uint64_t bytesNeeded, std::uint64_t bytesFree);
+    // Emits the question through `emitQuestion` with its number and holds
+    // the run's thread until it is answered or the run is cancelled.
+    bool ask(const std::function<void(int)> &emitQuestion);
 
     const SyncRequest m_request;
     std::unique_ptr<Progress> m_progress;
@@ -93,7 +99,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_answered;
-    int m_lastQuestion = 0;      // the number of the newest room question
+    int m_lastQuestion = 0;      // the number of the newest question
     bool m_questionWaiting = false;
     bool m_answer = false;
     bool m_refuseQuestions = false;

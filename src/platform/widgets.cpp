@@ -1,6 +1,12 @@
 #include "platform/widgets.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHelpEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QToolTip>
+#include <QTranslator>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -121,6 +127,38 @@ void UpDown::mousePressEvent(QMouseEvent *event)
     m_pressed = true;
     update();
     press(m_pressedArrow);
+}
+
+void UpDown::setArrowToolTips(const QString &up, const QString &down)
+{
+    m_upToolTip = up;
+    m_downToolTip = down;
+}
+
+QString UpDown::toolTipAt(QPoint position) const
+{
+    if (arrowRect(Arrow::Up).contains(position))
+        return m_upToolTip;
+    if (arrowRect(Arrow::Down).contains(position))
+        return m_downToolTip;
+    return {};
+}
+
+bool UpDown::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QString tip = toolTipAt(help->pos());
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        // The tip goes when the pointer leaves its arrow.
+        const Arrow arrow = arrowRect(Arrow::Up).contains(help->pos()) ? Arrow::Up : Arrow::Down;
+        QToolTip::showText(help->globalPos(), tip, this, arrowRect(arrow));
+    }
+    return true;
 }
 
 void UpDown::mouseReleaseEvent(QMouseEvent *)
@@ -272,4 +310,17 @@ QFont formFont(const QString &family, int pixelSize)
 void initResources()
 {
     Q_INIT_RESOURCE(melodrop);
+}
+
+QTranslator *installGermanQtTexts()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
 }

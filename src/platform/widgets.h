@@ -62,6 +62,11 @@ public:
     // What a mouse press on the arrow does.
     void press(Arrow arrow);
 
+    // Each arrow's own tooltip.
+    void setArrowToolTips(const QString &up, const QString &down);
+    // The tooltip of the arrow at `position` (widget coordinates).
+    QString toolTipAt(QPoint position) const;
+
 signals:
     void clicked(UpDown::Arrow arrow);
 
@@ -69,10 +74,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
     QSize sizeHint() const override { return {8, 33}; }
 
 private:
     QRect arrowRect(Arrow arrow) const;
+
+    QString m_upToolTip;
+    QString m_downToolTip;
 
     int m_minimum = 0;
     int m_maximum = 100;
@@ -190,6 +199,13 @@ void bringToFront(QWidget *window);
 // class (Arial-like), not to the system's wide default, so captions fit the
 // widths they were laid out for.
 QFont formFont(const QString &family, int pixelSize);
+
+// Installs Qt's own German texts (the file dialog's columns and messages, the
+// edit fields' menus) from the translations Qt installs, and makes German the
+// default locale. Returns the installed translator (owned by the
+// application), or null when the translations are not there.
+class QTranslator;
+QTranslator *installGermanQtTexts();
 
 // Makes the pictures of the resource file available (it lives in a static library).
 void initResources();

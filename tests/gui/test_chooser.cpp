@@ -215,7 +215,7 @@ TEST_F(ChooserTest, AMissingLibraryAsksForTheLibraryAndShowsNoChooser)
         {"no drive behind the letter", "Q:\\iTunes Music Library.xml",
          "Die iTunes-Mediathek \x84Q:\\iTunes Music Library.xml\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 "
          "w\xE4hlen."},
-        {"none set", "", "Die iTunes-Mediathek \x84\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen."},
+        {"none set", "", "Keine iTunes-Mediathek gew\xE4hlt. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen."},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -193,15 +193,33 @@ TEST_F(CommandsTest, ANewDriveWithoutAnyPlaylistGetsEmptyKeys)
     EXPECT_EQ(profileValue("F:\\melodrop.ini", "Melodrop", "PATHTO"), "");
 }
 
-TEST_F(CommandsTest, DriveWithNothingBehindItKeepsTheNewDriveAndShowsTheRefusal)
+// A letter with no drive behind it is refused before anything changes: the
+// player shown, its settings file and the labels stay as they were.
+TEST_F(CommandsTest, ADriveLetterWithNoDriveBehindItIsRefusedAndChangesNothing)
 {
+    struct Row
+    {
+        const char *name;
+        const char *answer;
+        const char *drive; // in the message
+    } rows[] = {
+        {"lower case", "q", "Q:"},
+        {"with colon and backslash", "X:\\", "X:"},
+        {"blanks around", " y: ", "Y:"},
+    };
+    mapPlayer('E');
     start();
-    Prompts::presetInput(QStringLiteral("q"));
-    control<QPushButton>("Button2")->click();
-    EXPECT_EQ(PlayerDrive, "Q:");
-    EXPECT_EQ(label("Label2"), "MP3Player an Q:");
-    ASSERT_EQ(Prompts::boxes().size(), 1u);
-    EXPECT_EQ(Prompts::boxes()[0].text, errorBox("In Q:\\melodrop.ini kann nicht geschrieben werden"));
+    ASSERT_EQ(PlayerDrive, "E:");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string before = state();
+        Prompts::reset();
+        Prompts::presetInput(QString::fromLatin1(row.answer));
+        control<QPushButton>("Button2")->click();
+        ASSERT_EQ(Prompts::boxes().size(), 1u);
+        EXPECT_EQ(Prompts::boxes()[0].text, errorBox(std::string("Das Laufwerk ") + row.drive + " gibt es nicht."));
+        EXPECT_EQ(state(), before);
+    }
 }
 
 TEST_F(CommandsTest, LibraryCommandTakesTheChosenFileAtOnce)

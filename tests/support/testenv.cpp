@@ -25,6 +25,11 @@ TempWorld::TempWorld()
     if (const char *old = std::getenv("XDG_CONFIG_HOME"))
         m_oldXdg = old;
     setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+    // Nothing in the home of the user who runs the tests is proposed or read.
+    if (const char *old = std::getenv("HOME"))
+        m_oldHome = old;
+    fs::create_directories(home());
+    setenv("HOME", home().c_str(), 1);
     fs::create_directories(windowsDir() / "drives");
     m_oldCwd = fs::current_path();
     fs::create_directories(m_root / "cwd");
@@ -43,6 +48,10 @@ TempWorld::~TempWorld()
         setenv("XDG_CONFIG_HOME", m_oldXdg->c_str(), 1);
     else
         unsetenv("XDG_CONFIG_HOME");
+    if (m_oldHome)
+        setenv("HOME", m_oldHome->c_str(), 1);
+    else
+        unsetenv("HOME");
     // Folders made read-only by a test must become writable again to be removed.
     for (auto it = fs::recursive_directory_iterator(m_root, fs::directory_options::skip_permission_denied, ec);
          it != fs::recursive_directory_iterator(); it.increment(ec)) {
