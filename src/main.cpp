@@ -229,6 +229,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form1
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
+    // The window stays on top beside the one the user works in: its tooltips
+    // (the arrows, the cut-off paths) show without activating it first.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     m_placement = std::make_unique<ScreenPlacement>(this, QPoint(296, 89));
     m_button1Home = ui->Button1->pos();
     m_upDown1Home = ui->UpDown1->pos();

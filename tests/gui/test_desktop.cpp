@@ -55,7 +55,9 @@ TEST_F(DesktopTest, EachArrowSaysWhatItDoes)
     EXPECT_EQ(arrows->toolTipAt(QPoint(4, 30)), QString::fromUtf8("Vergr\xC3\xB6\xC3\x9F\x65rn"));
     EXPECT_EQ(arrows->toolTipAt(QPoint(40, 2)), QString()) << "outside the arrows";
 
-    // The window system asks with a help event; the lower arrow answers it.
+    // The window system asks with a help event; the lower arrow answers it,
+    // also while the window, on top beside another, is not the active one.
+    EXPECT_TRUE(form->testAttribute(Qt::WA_AlwaysShowToolTips));
     form->show();
     QHelpEvent help(QEvent::ToolTip, QPoint(4, 30), arrows->mapToGlobal(QPoint(4, 30)));
     QCoreApplication::sendEvent(arrows, &help);
