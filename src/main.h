@@ -19,18 +19,21 @@
 // Button1 and UpDown1 lie above every other control (last in main.ui), so that
 // they stay in view as compact mode moves them over the group boxes.
 //
-// MountWatch: the watch on the mount table; a volume mounted or unmounted
-// runs MountTableChanged, which looks for the player again when it is gone.
-//
 // Input flows from the buttons, UpDown1 and the timers into the handlers
 // below, always through guarded(), which shows any error in the error box.
-// The handlers change labels, the globals and the two settings files; Sync
-// hands the labels to the engine (SyncPlaylist).
+// The handlers are short: what they decide lives in the window logic
+// (src/logic/), which knows no widgets:
 //
-// A sync runs on a thread of its own (SyncRun). While it goes, Button1 shows
-// its progress and a click on it asks whether to cancel; the commands that
-// change the run's inputs are disabled. What the run tells and asks comes
-// back as queued signals to the sync* functions below, on the window thread.
+//   PcSettings, PlayerSettings   the two settings files, typed
+//   FindPlayer, MountWatch, ...  the player's detection and the mount table
+//   SyncSession                  the sync dialogue: progress, questions,
+//                                cancel, close during a run (TForm1 is its
+//                                SyncFront: it shows and asks)
+//   CompactSteps                 the steps of the compact-mode animation
+//
+// The handlers change labels, the globals and the two settings files; Sync
+// hands the labels to the engine (SyncPlaylist) on a thread of its own.
+#include "logic/syncsession.h"
 #include "platform/widgets.h"
 
 #include <QFont>
@@ -38,21 +41,19 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace Ui {
 class Form1;
 }
 
+class CompactSteps;
+class MountWatch;
 class OpenDialog;
 class QCloseEvent;
 class QLabel;
-class QSocketNotifier;
-class SyncRun;
-struct SyncReport;
 
-class TForm1 : public QWidget
+class TForm1 : public QWidget, private SyncFront
 {
     Q_OBJECT
 
@@ -78,7 +79,7 @@ public:
 
     // The chosen playlist's name as the library file holds it (raw bytes):
     // what is stored on the player and what Sync looks for. Label4 shows it
-    // decoded. Form2 puts the chosen playlist here.
+    // decoded.
     const std::string &playlistName() const;
     void setPlaylistName(const std::string &rawName);
     // The chooser's choice: the name, stored on the player when one is there.
@@ -92,31 +93,31 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    void setUpFonts();
+    void setUpTimers();
+    void connectHandlers();
     std::string labelText(const QLabel *label) const;
     void setLabel(QLabel *label, const std::string &text);
     void updatePathToolTips();
+    void readPlayerSettings();
+    void storePlaylistOnPlayer();
+    void lookForPlayerAgain();
+
+    void animationTick(VclTimer *timer, const CompactSteps &steps);
     void setFullLayoutVisible(bool visible);
     void countFrameIntoNormalSize();
     bool lastStepFollowed();
-    void endAnimation(VclTimer *timer, bool showLabel1);
+    void endAnimation(VclTimer *timer, bool shrinking);
     bool stepSize(int dx, int dy);
-    void readPlayerSettings();
-    void storePlaylistOnPlayer();
-    void watchMountTable();
-    void lookForPlayerAgain();
 
-    void setRunInputsEnabled(bool enabled);
-    void showSyncCaption();
-    bool askToCancel();
-    void syncReadingLibrary();
-    void syncCopying(int done, int total);
-    void syncRoomQuestion(int question, quint64 bytesNeeded, quint64 bytesFree);
-    void syncDeleteQuestion(int question, int deletes, int copies);
-    void askRunQuestion(int question, const std::string &text);
-    void syncFinished();
-    void showSyncReport(const SyncReport &report);
-    void endSyncForClose();
-    void askDeferred();
+    // SyncFront: what a run shows and asks.
+    void showReadingLibrary() override;
+    void showCopying(int done, int total) override;
+    void showIdle() override;
+    void setRunInputsEnabled(bool enabled) override;
+    bool ask(const std::string &text, bool defaultYes) override;
+    void showReport(const SyncReport &report) override;
+    void runGuarded(const std::function<void()> &call) override;
 
     std::unique_ptr<Ui::Form1> ui;
     std::string m_playlistName;
@@ -124,9 +125,9 @@ private:
     VclTimer *Timer1;
     VclTimer *Timer2;
     VclTimer *Timer3;
-    // The mount table, open for the watch on it; -1 when it cannot be read.
-    int m_mountTable = -1;
-    QSocketNotifier *m_mountWatch = nullptr;
+    MountWatch *m_mountWatch = nullptr;
+    std::unique_ptr<SyncSession> m_session;
+    QFont m_syncFont;
 
     // NormalHeight/NormalWidth were taken before the window system told the
     // frame: it is added once it is known.
@@ -140,23 +141,6 @@ private:
     // Design positions of the two controls that travel with the corner.
     QPoint m_button1Home;
     QPoint m_upDown1Home;
-
-    // The run that goes; null when none does.
-    std::unique_ptr<SyncRun> m_syncRun;
-    int m_syncRunNumber = 0;
-    QFont m_syncFont;
-    // A question of the run's (cancel, room) is open; what the run asks or
-    // ends meanwhile waits until it is answered, so boxes never stack.
-    bool m_asking = false;
-    bool m_finishDeferred = false;
-    struct RunQuestion
-    {
-        int question;
-        std::string text;
-    };
-    std::optional<RunQuestion> m_questionDeferred;
-    // The window is being closed and waits for the cancelled run to end.
-    bool m_closing = false;
 };
 
 extern TForm1 *Form1;

@@ -4,7 +4,7 @@
 // stands in for the engine; it stops at gates that the test opens.
 #include "formtest.h"
 
-#include "syncrun.h"
+#include "logic/syncrun.h"
 
 #include <QFontInfo>
 

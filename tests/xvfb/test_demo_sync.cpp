@@ -9,7 +9,7 @@
 #include "platform/drives.h"
 #include "platform/prompts.h"
 #include "platform/widgets.h"
-#include "syncrun.h"
+#include "logic/syncrun.h"
 #include "testenv.h"
 #include "texts.h"
 

@@ -1,4 +1,4 @@
-#include "syncrun.h"
+#include "logic/syncrun.h"
 
 #include <QThread>
 
