@@ -12,7 +12,7 @@
 // `resolve --print` writes them. Paths with drive letters resolve through the
 // drive folders of $XDG_CONFIG_HOME/melodrop/drives.
 #include "iTunesPlugs.h"
-#include "platform/errors.h"
+#include "winapi/errors.h"
 
 #include <chrono>
 #include <cstdio>

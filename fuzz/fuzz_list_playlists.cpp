@@ -2,7 +2,7 @@
 // error family; the list is always cleared first, and no name holds a line end.
 #include "fuzz_support.h"
 #include "iTunesPlugs.h"
-#include "platform/errors.h"
+#include "winapi/errors.h"
 
 namespace {
 

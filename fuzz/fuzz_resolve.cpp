@@ -3,7 +3,7 @@
 // playlist's entries never hold a "/" (it is turned into "\").
 #include "fuzz_support.h"
 #include "iTunesPlugs.h"
-#include "platform/errors.h"
+#include "winapi/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

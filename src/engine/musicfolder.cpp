@@ -1,9 +1,9 @@
 #include "engine/musicfolder.h"
 
 #include "iTunesPlugs.h"
-#include "platform/errors.h"
-#include "platform/fileapi.h"
-#include "platform/paths.h"
+#include "winapi/errors.h"
+#include "winapi/fileapi.h"
+#include "linux/paths.h"
 
 #include <sys/stat.h>
 

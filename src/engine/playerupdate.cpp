@@ -3,10 +3,10 @@
 #include "engine/copybatches.h"
 #include "engine/updateplan.h"
 
-#include "platform/errorcodes.h"
-#include "platform/errors.h"
-#include "platform/fileapi.h"
-#include "platform/textfile.h"
+#include "winapi/errorcodes.h"
+#include "winapi/errors.h"
+#include "winapi/fileapi.h"
+#include "winapi/textfile.h"
 #include "texts.h"
 
 #include <algorithm>

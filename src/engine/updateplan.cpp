@@ -1,9 +1,9 @@
 #include "engine/updateplan.h"
 
-#include "platform/cp1252.h"
-#include "platform/nameindex.h"
-#include "platform/textfile.h"
-#include "platform/xmltext.h"
+#include "common/cp1252.h"
+#include "common/nameindex.h"
+#include "winapi/textfile.h"
+#include "common/xmltext.h"
 #include "texts.h"
 
 #include <unordered_map>

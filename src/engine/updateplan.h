@@ -4,7 +4,7 @@
 // making it reads the player and changes nothing. Carrying it out copies,
 // deletes and replaces the index in a fixed order of safe steps.
 #include "iTunesPlugs.h"
-#include "platform/fileapi.h"
+#include "winapi/fileapi.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "logic/player.h"
 
-#include "platform/drives.h"
-#include "platform/fileapi.h"
-#include "platform/paths.h"
+#include "linux/drives.h"
+#include "winapi/fileapi.h"
+#include "linux/paths.h"
 #include "texts.h"
 
 #include <QSocketNotifier>

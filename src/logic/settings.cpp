@@ -1,6 +1,6 @@
 #include "logic/settings.h"
 
-#include "platform/paths.h"
+#include "linux/paths.h"
 #include "texts.h"
 
 #include <cstdlib>

@@ -7,7 +7,7 @@
 //                   [iTunes] Path, [Melodrop] FensterModus, [Melodrop] M3U
 //   PlayerSettings  "<drive>\melodrop.ini" in the player's root
 //                   [Melodrop] Playliste, [Melodrop] PATHTO
-#include "platform/inifile.h"
+#include "winapi/inifile.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // the same error for escapes that are no numbers.
 #include "engine/texthelpers.h"
 #include "iTunesPlugs.h"
-#include "platform/errors.h"
+#include "winapi/errors.h"
 
 #include <gtest/gtest.h>
 

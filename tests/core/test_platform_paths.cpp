@@ -1,6 +1,6 @@
-#include "platform/fileapi.h"
-#include "platform/paths.h"
-#include "platform/textfile.h"
+#include "winapi/fileapi.h"
+#include "linux/paths.h"
+#include "winapi/textfile.h"
 
 #include "testenv.h"
 

@@ -3,8 +3,8 @@
 // reporting success.
 #include "itunesplugs_testlib.h"
 
-#include "platform/errors.h"
-#include "platform/fileapi.h"
+#include "winapi/errors.h"
+#include "winapi/fileapi.h"
 
 #include <gtest/gtest.h>
 

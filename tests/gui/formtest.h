@@ -4,11 +4,11 @@
 // through the facade, and helpers to read controls by their object names.
 #include "Unit2.h"
 #include "main.h"
-#include "platform/ansi.h"
-#include "platform/errors.h"
-#include "platform/profile.h"
-#include "platform/prompts.h"
-#include "platform/widgets.h"
+#include "forms/ansi.h"
+#include "winapi/errors.h"
+#include "winapi/profile.h"
+#include "forms/prompts.h"
+#include "forms/widgets.h"
 #include "testenv.h"
 #include "texts.h"
 

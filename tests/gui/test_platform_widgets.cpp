@@ -1,10 +1,10 @@
 // The widget half of the platform layer: text conversion at the window
 // boundary, the guard and its error box, the prompts, the timer and the arrows.
-#include "platform/ansi.h"
-#include "platform/errors.h"
-#include "platform/guard.h"
-#include "platform/prompts.h"
-#include "platform/widgets.h"
+#include "forms/ansi.h"
+#include "winapi/errors.h"
+#include "forms/guard.h"
+#include "forms/prompts.h"
+#include "forms/widgets.h"
 #include "testenv.h"
 #include "texts.h"
 

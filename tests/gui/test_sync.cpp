@@ -2,8 +2,8 @@
 // the box that ends it.
 #include "formtest.h"
 
-#include "platform/fileapi.h"
-#include "platform/paths.h"
+#include "winapi/fileapi.h"
+#include "linux/paths.h"
 
 #include <functional>
 

@@ -48,7 +48,7 @@ appstream_validate validate "res/$id.metainfo.xml"
 grep -qxF "  <id>$id</id>" "res/$id.metainfo.xml" || fail "the AppStream id is not $id"
 grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "res/$id.metainfo.xml" \
     || fail "the AppStream file does not launch $id.desktop"
-grep -qF "setDesktopFileName(QStringLiteral(MELODROP_DESKTOP_FILE_NAME))" src/Melodrop.cpp \
+grep -qF "setDesktopFileName(QStringLiteral(MELODROP_DESKTOP_FILE_NAME))" src/forms/Melodrop.cpp \
     || fail "the program does not declare its desktop file name"
 # The newest release the AppStream file lists is the project's version.
 version=$(sed -n 's/^project(MelodropPC VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)

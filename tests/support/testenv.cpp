@@ -3,7 +3,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 
-#include "platform/drives.h"
+#include "linux/drives.h"
 
 #include <cstdlib>
 #include <fstream>
