@@ -18,6 +18,7 @@ set(MELODROP_LINUX_SOURCES
     src/linux/windowsdir.cpp
     src/linux/paths.cpp
     src/linux/drives.cpp
+    src/linux/mountinfo.cpp
     src/linux/largepages.cpp
 )
 set(MELODROP_WINAPI_SOURCES

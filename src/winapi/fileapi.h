@@ -45,6 +45,8 @@ private:
     std::vector<std::string> m_copyTemporaries;
 };
 
+namespace winapi {
+
 // Copies into a temporary name in the target folder and renames it into place
 // without replacing, so no partial file ever stands under the target name.
 // Keeps the source's last-write time. With failIfExists an existing target is
@@ -68,11 +70,17 @@ void SetLastError(DWORD code);
 // Like every change through a drive path, it stays on that drive.
 BOOL CreateDirectoryA(const char *pathName);
 
+} // namespace winapi
+
 // True when the path names a folder (links followed).
 bool isFolder(const std::string &windowsPath);
 
+namespace winapi {
+
 // The bytes free for the caller on the file system that holds the folder.
 BOOL GetDiskFreeSpaceExA(const char *directoryName, std::uint64_t *freeBytesAvailableToCaller);
+
+} // namespace winapi
 
 // The two halves of CopyFileA (with failIfExists), for an update that makes
 // many copies durable together: copyToTemporary writes the copy into a
@@ -119,6 +127,8 @@ private:
     bool m_flushEachFile = true;
 };
 
+namespace winapi {
+
 // Deletes a file; fails for folders and missing paths.
 BOOL DeleteFileA(const char *fileName);
 
@@ -133,6 +143,8 @@ inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
 // the rename is on the disk when the call returns; a failed flush fails the
 // call (after the rename, the new name stands nonetheless).
 BOOL MoveFileExA(const char *existingFileName, const char *newFileName, DWORD flags);
+
+} // namespace winapi
 
 // True for a name of the form CopyFileA gives its temporary files.
 bool isCopyTemporaryName(const std::string &name);
@@ -196,3 +208,18 @@ private:
     bool m_created = false;
     std::string m_windowsPath;
 };
+
+#ifndef _WIN32
+using winapi::COPY_FILE_FAIL_IF_EXISTS;
+using winapi::CopyFileA;
+using winapi::CopyFileExA;
+using winapi::CreateDirectoryA;
+using winapi::DeleteFileA;
+using winapi::GetDiskFreeSpaceExA;
+using winapi::GetLastError;
+using winapi::MOVEFILE_REPLACE_EXISTING;
+using winapi::MOVEFILE_WRITE_THROUGH;
+using winapi::MoveFileA;
+using winapi::MoveFileExA;
+using winapi::SetLastError;
+#endif

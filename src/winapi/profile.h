@@ -5,8 +5,17 @@
 // Windows directory, and every write replaces the file atomically.
 #include "wintypes.h"
 
+namespace winapi {
+
 DWORD GetPrivateProfileStringA(const char *section, const char *key, const char *defaultValue,
                                char *buffer, DWORD size, const char *fileName);
 
 BOOL WritePrivateProfileStringA(const char *section, const char *key, const char *value,
                                 const char *fileName);
+
+} // namespace winapi
+
+#ifndef _WIN32
+using winapi::GetPrivateProfileStringA;
+using winapi::WritePrivateProfileStringA;
+#endif

@@ -440,48 +440,48 @@ Result keepingLastError(Result result)
 
 } // namespace
 
-DWORD GetLastError()
+DWORD winapi::GetLastError()
 {
     return lastError;
 }
 
-void SetLastError(DWORD code)
+void winapi::SetLastError(DWORD code)
 {
     lastError = code;
 }
 
-BOOL CopyFileA(const char *existingFileName, const char *newFileName, BOOL failIfExists)
+BOOL winapi::CopyFileA(const char *existingFileName, const char *newFileName, BOOL failIfExists)
 {
     return keepingLastError(CopyFileAErrno(existingFileName, newFileName, failIfExists));
 }
 
-BOOL CopyFileExA(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
+BOOL winapi::CopyFileExA(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
                  DWORD copyFlags)
 {
     return keepingLastError(CopyFileExAErrno(existingFileName, newFileName, cancel, copyFlags));
 }
 
-BOOL CreateDirectoryA(const char *pathName)
+BOOL winapi::CreateDirectoryA(const char *pathName)
 {
     return keepingLastError(CreateDirectoryAErrno(pathName));
 }
 
-BOOL GetDiskFreeSpaceExA(const char *directoryName, std::uint64_t *freeBytesAvailableToCaller)
+BOOL winapi::GetDiskFreeSpaceExA(const char *directoryName, std::uint64_t *freeBytesAvailableToCaller)
 {
     return keepingLastError(GetDiskFreeSpaceExAErrno(directoryName, freeBytesAvailableToCaller));
 }
 
-BOOL DeleteFileA(const char *fileName)
+BOOL winapi::DeleteFileA(const char *fileName)
 {
     return keepingLastError(DeleteFileAErrno(fileName));
 }
 
-BOOL MoveFileA(const char *existingFileName, const char *newFileName)
+BOOL winapi::MoveFileA(const char *existingFileName, const char *newFileName)
 {
     return keepingLastError(MoveFileAErrno(existingFileName, newFileName));
 }
 
-BOOL MoveFileExA(const char *existingFileName, const char *newFileName, DWORD flags)
+BOOL winapi::MoveFileExA(const char *existingFileName, const char *newFileName, DWORD flags)
 {
     return keepingLastError(MoveFileExAErrno(existingFileName, newFileName, flags));
 }
