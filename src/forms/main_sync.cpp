@@ -15,7 +15,7 @@
 #pragma GCC diagnostic pop
 
 // The commands that change what a run works on: drive, library file,
-// sub-directory, playlist, and the chooser's "Auswählen".
+// sub-directory, playlist, and the chooser's "AuswÃ¤hlen".
 void TForm1::setRunInputsEnabled(bool enabled)
 {
     for (QPushButton *button : {ui->Button2, ui->Button3, ui->Button5, ui->Button4})
