@@ -127,8 +127,8 @@ int update(int argc, char **argv)
     const auto start = Clock::now();
     const SyncReport report = UpdatePlayer(entries, argv[3], argv[4]);
     const double seconds = secondsSince(start);
-    std::printf("{\"entries\": %d, \"not_copied\": %d, \"seconds\": %.9f}\n", report.entryCount,
-                report.notCopiedCount, seconds);
+    std::printf("{\"entries\": %d, \"not_copied\": %d, \"seconds\": %.9f}\n", report.entryCount, report.notCopiedCount,
+                seconds);
     return 0;
 }
 

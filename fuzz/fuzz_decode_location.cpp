@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         try {
             engine::pathOfLocation(location, outsideInOnePass);
             fuzzsupport::fail("the one-pass path took a location DecodeLocation refuses");
-        } catch (const EConvertError &) {
-        }
+        } catch (const EConvertError &) { }
         return 0;
     }
     if (engine::pathOfLocation(location, outsideInOnePass) != ReplaceAll(decoded, "/", "\\")

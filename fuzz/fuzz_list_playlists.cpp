@@ -36,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CheckedList list;
     try {
         ListPlaylists("library.xml", list);
-    } catch (const EMelodropError &) {
-    }
+    } catch (const EMelodropError &) { }
     return 0;
 }

@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 if (entry.path.find('/') != std::string::npos)
                     fuzzsupport::fail("an entry holds a slash");
             }
-        } catch (const EMelodropError &) {
-        }
+        } catch (const EMelodropError &) { }
     }
     return 0;
 }

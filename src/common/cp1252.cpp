@@ -10,7 +10,6 @@ constexpr char16_t kHighControls[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, //
 };
 
-
 // Decodes one well-formed UTF-8 sequence at text[i]; returns its length, or 0 when the
 // bytes there are not one (overlong forms, surrogates and truncated sequences included).
 std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t &cp)

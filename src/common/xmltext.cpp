@@ -65,7 +65,6 @@ bool isShowable(char32_t c)
     return c <= 0x10FFFF;
 }
 
-
 int digitValue(char c, int base)
 {
     int value = -1;

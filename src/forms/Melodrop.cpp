@@ -2,10 +2,10 @@
 // runs the event loop until the main window is closed. A program that runs
 // already is brought to the front instead.
 #include "Unit2.h"
-#include "main.h"
 #include "forms/instance.h"
-#include "linux/paths.h"
 #include "forms/widgets.h"
+#include "linux/paths.h"
+#include "main.h"
 #include "version.h"
 
 #include <QApplication>

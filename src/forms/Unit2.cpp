@@ -36,8 +36,7 @@ std::string rawName(const QListWidgetItem *item)
 
 } // namespace
 
-TForm2::TForm2(QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::Form2>())
+TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form2>())
 {
     ui->setupUi(this);
     m_playlists = std::make_unique<ListBoxPlaylists>(ui->ListBox1);

@@ -6,8 +6,8 @@
 //
 // ListBox1 shows each name as a person reads it; the item keeps the name's
 // raw bytes (PlaylistRole), which are what Form1 stores and Sync looks for.
-#include "iTunesPlugs.h"
 #include "forms/widgets.h"
+#include "iTunesPlugs.h"
 
 #include <QWidget>
 
@@ -25,7 +25,7 @@ class QListWidget;
 class ListBoxPlaylists : public PlaylistList
 {
 public:
-    explicit ListBoxPlaylists(QListWidget *listBox) : m_listBox(listBox) {}
+    explicit ListBoxPlaylists(QListWidget *listBox) : m_listBox(listBox) { }
     void clear() override;
     void add(const std::string &name) override;
 

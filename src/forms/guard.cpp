@@ -1,9 +1,9 @@
 #include "forms/guard.h"
 
 #include "forms/ansi.h"
-#include "winapi/errors.h"
 #include "forms/prompts.h"
 #include "texts.h"
+#include "winapi/errors.h"
 
 #include <exception>
 

@@ -12,10 +12,9 @@ void guarded(QWidget *parent, const std::function<void()> &handler);
 
 // Connects a signal to a handler of a form through guarded(). The handler
 // takes the signal's leading arguments it wants, or none.
-template<typename Sender, typename Signal, typename Form, typename... Args>
+template <typename Sender, typename Signal, typename Form, typename... Args>
 QMetaObject::Connection connectGuarded(Sender *sender, Signal signal, Form *form, void (Form::*handler)(Args...))
 {
-    return QObject::connect(sender, signal, form, [form, handler](Args... args) {
-        guarded(form, [&] { (form->*handler)(args...); });
-    });
+    return QObject::connect(sender, signal, form,
+                            [form, handler](Args... args) { guarded(form, [&] { (form->*handler)(args...); }); });
 }

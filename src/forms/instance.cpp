@@ -5,8 +5,8 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QThread>
 
@@ -35,10 +35,8 @@ bool namesNoProgram(const QLockFile &lock)
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString &directory, QObject *parent)
-    : QObject(parent), m_directory(directory)
-{
-}
+SingleInstance::SingleInstance(const QString &directory, QObject *parent) : QObject(parent), m_directory(directory)
+{ }
 
 SingleInstance::~SingleInstance()
 {
@@ -51,8 +49,8 @@ QString SingleInstance::serverName(const QString &directory)
 {
     // A name, not a path, keeps the socket's path short whatever the
     // directory's length; the hash of the directory keeps worlds apart.
-    const QByteArray hash =
-        QCryptographicHash::hash(QDir::cleanPath(directory).toUtf8(), QCryptographicHash::Sha1).toHex().left(20);
+    const QByteArray hash
+        = QCryptographicHash::hash(QDir::cleanPath(directory).toUtf8(), QCryptographicHash::Sha1).toHex().left(20);
     return QStringLiteral("MelodropPC-") + QString::fromLatin1(hash);
 }
 

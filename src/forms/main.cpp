@@ -1,14 +1,14 @@
 #include "main.h"
 
 #include "Unit2.h"
+#include "forms/ansi.h"
+#include "forms/guard.h"
+#include "forms/prompts.h"
 #include "iTunesPlugs.h"
 #include "logic/player.h"
 #include "logic/settings.h"
-#include "forms/ansi.h"
-#include "winapi/errors.h"
-#include "forms/guard.h"
-#include "forms/prompts.h"
 #include "texts.h"
+#include "winapi/errors.h"
 
 // uic names setupUi's parameter after the form, which is also the global's name.
 #pragma GCC diagnostic push
@@ -302,8 +302,8 @@ void TForm1::Button2Click()
 {
     // The box shows the current letter: OK without typing, like a cancel, changes nothing.
     const QString current = NamesPlayer(PlayerDrive) ? fromAnsi(PlayerDrive.substr(0, 1)) : QString();
-    const std::optional<QString> answer =
-        Prompts::askInput(this, fromAnsi(texts::DrivePromptCaption), DrivePromptText(), current);
+    const std::optional<QString> answer = Prompts::askInput(this, fromAnsi(texts::DrivePromptCaption),
+                                                            DrivePromptText(), current);
     if (!answer || *answer == current)
         return;
     const std::optional<std::string> drive = DriveFromAnswer(toAnsi(*answer));
@@ -384,4 +384,3 @@ void TForm1::closeEvent(QCloseEvent *event)
     // was removed or write-protected must never keep the program from ending.
     event->accept();
 }
-

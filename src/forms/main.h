@@ -33,8 +33,8 @@
 //
 // The handlers change labels, the globals and the two settings files; Sync
 // hands the labels to the engine (SyncPlaylist) on a thread of its own.
-#include "logic/syncsession.h"
 #include "forms/widgets.h"
+#include "logic/syncsession.h"
 
 #include <QFont>
 #include <QWidget>

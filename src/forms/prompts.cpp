@@ -1,21 +1,21 @@
 #include "forms/prompts.h"
 
-#include "forms/ansi.h"
 #include "common/cp1252.h"
+#include "forms/ansi.h"
 #include "linux/drives.h"
 #include "linux/paths.h"
 #include "texts.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QTranslator>
-#include <QCoreApplication>
-#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -133,8 +133,7 @@ QString InputBox::answer() const
 
 OpenDialog::OpenDialog(QObject *parent)
     : QObject(parent), m_fileName(fromAnsi(texts::LibraryFileName)), m_filter(fromAnsi(texts::LibraryFilter))
-{
-}
+{ }
 
 QString Prompts::inputBox(QWidget *parent, const QString &caption, const QString &prompt, const QString &defaultText)
 {

@@ -74,7 +74,11 @@ private:
 class Prompts
 {
 public:
-    enum class Icon { None, Warning, Error };
+    enum class Icon {
+        None,
+        Warning,
+        Error
+    };
 
     struct Box
     {
@@ -85,7 +89,11 @@ public:
         QString details;
     };
 
-    enum class Kind { Input, OpenFile, Question };
+    enum class Kind {
+        Input,
+        OpenFile,
+        Question
+    };
 
     // What a prompt asked: the input box's caption, prompt text and default
     // text; for the open-file dialog its filter text, the folder (Windows
@@ -100,8 +108,7 @@ public:
     };
 
     // Returns defaultText when cancelled.
-    static QString inputBox(QWidget *parent, const QString &caption, const QString &prompt,
-                            const QString &defaultText);
+    static QString inputBox(QWidget *parent, const QString &caption, const QString &prompt, const QString &defaultText);
     // The same box; nothing when it was cancelled ("Abbrechen", Escape or
     // closing it), so that a cancel can change nothing.
     static std::optional<QString> askInput(QWidget *parent, const QString &caption, const QString &prompt,

@@ -5,13 +5,13 @@
 #include <QHelpEvent>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QToolTip>
-#include <QTranslator>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleOption>
+#include <QToolTip>
+#include <QTranslator>
 
 #include <algorithm>
 
@@ -32,7 +32,8 @@ void VclTimer::setEnabled(bool enabled)
         m_timer.start();
 }
 
-ProgressButton::ProgressButton(QWidget *parent) : QPushButton(parent) {}
+ProgressButton::ProgressButton(QWidget *parent) : QPushButton(parent)
+{ }
 
 void ProgressButton::setProgress(int done, int total)
 {
@@ -168,8 +169,7 @@ void UpDown::mouseReleaseEvent(QMouseEvent *)
 }
 
 PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
-{
-}
+{ }
 
 void PictureBox::setSource(const QString &source)
 {
@@ -295,8 +295,8 @@ QFont formFont(const QString &family, int pixelSize)
 {
     static const bool substituted = [] {
         const QStringList arialLike{QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                                    QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                    QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")};
+                                    QStringLiteral("Liberation Sans"),      QStringLiteral("Arimo"),
+                                    QStringLiteral("Nimbus Sans"),          QStringLiteral("Helvetica")};
         QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), arialLike);
         QFont::insertSubstitutions(QStringLiteral("Arial"), arialLike.mid(2));
         return true;

@@ -47,7 +47,10 @@ class UpDown : public QWidget
     Q_PROPERTY(int position READ position WRITE setPosition)
 
 public:
-    enum class Arrow { Up, Down };
+    enum class Arrow {
+        Up,
+        Down
+    };
     Q_ENUM(Arrow)
 
     explicit UpDown(QWidget *parent = nullptr);
@@ -142,7 +145,7 @@ private:
 class ItemHeightDelegate : public QStyledItemDelegate
 {
 public:
-    ItemHeightDelegate(int height, QObject *parent) : QStyledItemDelegate(parent), m_height(height) {}
+    ItemHeightDelegate(int height, QObject *parent) : QStyledItemDelegate(parent), m_height(height) { }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:

@@ -43,7 +43,9 @@ std::optional<std::string> resolved(const std::string &path)
 
 bool isFolder(const std::string &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -133,7 +135,9 @@ private:
             m_mounts.clear();
             return had;
         }
-        struct statfs fsInfo{};
+        struct statfs fsInfo
+        {
+        };
         const bool fromKernel = fstatfs(fd, &fsInfo) == 0 && static_cast<long>(fsInfo.f_type) == kProcSuperMagic;
         if (fromKernel) {
             // Takes the pending change note, so the next poll reports only later changes.
@@ -182,7 +186,9 @@ private:
         if (!sameEnvironment)
             rebuilt = windowsDirectory() + "/drives";
         const std::string &folder = sameEnvironment ? m_entriesFolder : rebuilt;
-        struct stat st{};
+        struct stat st
+        {
+        };
         bool reopen = m_entriesFd < 0 || folder != m_entriesFolder;
         // A folder removed since (no links left) may have been made anew.
         if (!reopen && (fstat(m_entriesFd, &st) != 0 || st.st_nlink == 0))
@@ -221,7 +227,9 @@ private:
             return;
         for (char letter = 'a'; letter <= 'z'; ++letter) {
             const char name[3] = {letter, ':', 0};
-            struct stat st{};
+            struct stat st
+            {
+            };
             if (fstatat(m_entriesFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
                 m_takenLetters += letter;
         }
@@ -259,7 +267,9 @@ private:
     bool m_lettersStale = false;
     std::string m_entriesFolder;
     bool m_entriesThere = false;
-    struct stat m_entriesStat{};
+    struct stat m_entriesStat
+    {
+    };
     std::string m_takenLetters;
     std::vector<std::string> m_takenMountPoints;
     bool m_mountPointsKnown = false;

@@ -36,7 +36,9 @@ namespace {
 // dangling link included, is a drive that is not there.
 bool driveIsThere(const std::string &folder)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -155,7 +157,9 @@ bool reachedThroughFolders(const std::string &entry, const std::string &folder)
         if (at != folder.size() && folder[at] != '/')
             continue;
         part.assign(folder, 0, at);
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (lstat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return false;
     }
@@ -192,7 +196,9 @@ bool landsOnDrive(std::string_view windowsPath, bool followLast)
     if (!followLast)
         return true;
 
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (lstat(native->c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return true;
     if (!root)

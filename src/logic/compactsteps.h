@@ -25,7 +25,7 @@ public:
     bool widthArrived(int width) const { return arrived(width, m_width); }
 
 private:
-    CompactSteps(int direction, int width, int height) : m_direction(direction), m_width(width), m_height(height) {}
+    CompactSteps(int direction, int width, int height) : m_direction(direction), m_width(width), m_height(height) { }
 
     bool arrived(int value, int goal) const { return m_direction < 0 ? value <= goal : value >= goal; }
     int step(int value, int goal) const

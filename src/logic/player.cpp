@@ -1,9 +1,9 @@
 #include "logic/player.h"
 
 #include "linux/drives.h"
-#include "winapi/fileapi.h"
 #include "linux/paths.h"
 #include "texts.h"
+#include "winapi/fileapi.h"
 
 #include <QSocketNotifier>
 

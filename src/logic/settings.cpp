@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-PcSettings::PcSettings() : m_file(texts::PcSettingsFile) {}
+PcSettings::PcSettings() : m_file(texts::PcSettingsFile)
+{ }
 
 std::string PcSettings::libraryPath() const
 {
@@ -47,10 +48,8 @@ std::string proposedLibraryPath()
     return windowsPathOf(native).value_or(std::string());
 }
 
-PlayerSettings::PlayerSettings(const std::string &playerDrive)
-    : m_file(playerDrive + texts::PlayerSettingsSuffix)
-{
-}
+PlayerSettings::PlayerSettings(const std::string &playerDrive) : m_file(playerDrive + texts::PlayerSettingsSuffix)
+{ }
 
 std::string PlayerSettings::playlist() const
 {

@@ -24,7 +24,7 @@ void setSyncFunctionForTesting(SyncFunction function)
 class SyncRun::Progress : public SyncProgress
 {
 public:
-    explicit Progress(SyncRun &run) : m_run(run) {}
+    explicit Progress(SyncRun &run) : m_run(run) { }
 
     void readingLibrary() override { emit m_run.readingLibrary(); }
     void copying(int done, int total) override { emit m_run.copying(done, total); }
@@ -45,8 +45,7 @@ private:
 
 SyncRun::SyncRun(SyncRequest request, QObject *parent)
     : QObject(parent), m_request(std::move(request)), m_progress(std::make_unique<Progress>(*this))
-{
-}
+{ }
 
 SyncRun::~SyncRun()
 {

@@ -99,7 +99,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_answered;
-    int m_lastQuestion = 0;      // the number of the newest question
+    int m_lastQuestion = 0; // the number of the newest question
     bool m_questionWaiting = false;
     bool m_answer = false;
     bool m_refuseQuestions = false;

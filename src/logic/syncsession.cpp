@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <utility>
 
-SyncSession::SyncSession(SyncFront &front, QObject *window) : m_front(front), m_window(window) {}
+SyncSession::SyncSession(SyncFront &front, QObject *window) : m_front(front), m_window(window)
+{ }
 
 SyncSession::~SyncSession()
 {
@@ -34,8 +35,7 @@ void SyncSession::start(SyncRequest request)
                      Qt::QueuedConnection);
     QObject::connect(sender, &SyncRun::deleteQuestion, m_window, ofThisRun(&SyncSession::deleteQuestion),
                      Qt::QueuedConnection);
-    QObject::connect(sender, &SyncRun::finished, m_window, ofThisRun(&SyncSession::finished),
-                     Qt::QueuedConnection);
+    QObject::connect(sender, &SyncRun::finished, m_window, ofThisRun(&SyncSession::finished), Qt::QueuedConnection);
     m_front.setRunInputsEnabled(false);
     readingLibrary();
     m_run->start();
@@ -86,8 +86,8 @@ void SyncSession::copying(int done, int total)
 
 void SyncSession::roomQuestion(int question, quint64 bytesNeeded, quint64 bytesFree)
 {
-    askRunQuestion(question, texts::format(texts::NoRoomQuestion, megabytes(bytesNeeded, true),
-                                           megabytes(bytesFree, false)));
+    askRunQuestion(question,
+                   texts::format(texts::NoRoomQuestion, megabytes(bytesNeeded, true), megabytes(bytesFree, false)));
 }
 
 void SyncSession::deleteQuestion(int question, int deletes, int copies)

@@ -6,14 +6,15 @@
 
 #include <cerrno>
 
-EInOutError::EInOutError(int code) : EMelodropError(ioErrorMessage(code)), m_code(code) {}
+EInOutError::EInOutError(int code) : EMelodropError(ioErrorMessage(code)), m_code(code)
+{ }
 
-EConvertError::EConvertError(const std::string &text) : EMelodropError(texts::format(texts::ConvertError, text)) {}
+EConvertError::EConvertError(const std::string &text) : EMelodropError(texts::format(texts::ConvertError, text))
+{ }
 
 ESettingsWriteError::ESettingsWriteError(const std::string &fileName)
     : EMelodropError(texts::format(texts::SettingsWriteError, fileName))
-{
-}
+{ }
 
 std::string ioErrorMessage(int code)
 {

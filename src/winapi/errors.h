@@ -8,7 +8,7 @@
 class EMelodropError : public std::runtime_error
 {
 public:
-    explicit EMelodropError(const std::string &message) : std::runtime_error(message) {}
+    explicit EMelodropError(const std::string &message) : std::runtime_error(message) { }
     // The message in Windows-1252.
     std::string message() const { return what(); }
 };

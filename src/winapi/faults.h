@@ -5,7 +5,14 @@
 // passes through fileStep() first. Only a library built with MELODROP_FAULT_POINTS, for the
 // tests, has the hook; in every other build the call is empty.
 
-enum class FileStep { Create, Write, Rename, Delete, Copy, Sync };
+enum class FileStep {
+    Create,
+    Write,
+    Rename,
+    Delete,
+    Copy,
+    Sync
+};
 
 #ifdef MELODROP_FAULT_POINTS
 // Called before each step with the native path it concerns (null for the
@@ -14,5 +21,6 @@ using FileStepHook = void (*)(FileStep step, const char *nativePath);
 void setFileStepHook(FileStepHook hook);
 void fileStep(FileStep step, const char *nativePath);
 #else
-inline void fileStep(FileStep, const char *) {}
+inline void fileStep(FileStep, const char *)
+{ }
 #endif

@@ -37,10 +37,10 @@ public:
     const std::vector<std::string> &copyTemporaries() const { return m_copyTemporaries; }
 
 private:
-    std::string m_prefix; // the folder's Windows path and its closing '\\'
-    int m_fd = -1;        // the folder, for the entries whose kind needs a look (links)
-    std::string m_names; // the native names, one after the other
-    NameIndex m_index;   // of views into m_names
+    std::string m_prefix;               // the folder's Windows path and its closing '\\'
+    int m_fd = -1;                      // the folder, for the entries whose kind needs a look (links)
+    std::string m_names;                // the native names, one after the other
+    NameIndex m_index;                  // of views into m_names
     std::vector<unsigned char> m_kinds; // each name's kind as the folder tells it, by its number
     std::vector<std::string> m_copyTemporaries;
 };

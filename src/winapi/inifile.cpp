@@ -24,8 +24,8 @@ std::string protectedValue(const std::string &value)
     if (value.empty())
         return value;
     const bool blankAtAnEnd = isBlank(value.front()) || isBlank(value.back());
-    const bool enclosed =
-        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    const bool enclosed = value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+                          && value.back() == value.front();
     if (!blankAtAnEnd && !enclosed)
         return value;
     return '"' + value + '"';
@@ -33,7 +33,8 @@ std::string protectedValue(const std::string &value)
 
 } // namespace
 
-SettingsFile::SettingsFile(std::string fileName) : m_fileName(std::move(fileName)) {}
+SettingsFile::SettingsFile(std::string fileName) : m_fileName(std::move(fileName))
+{ }
 
 SettingsFile::~SettingsFile()
 {

@@ -7,11 +7,10 @@
 
 namespace winapi {
 
-DWORD GetPrivateProfileStringA(const char *section, const char *key, const char *defaultValue,
-                               char *buffer, DWORD size, const char *fileName);
+DWORD GetPrivateProfileStringA(const char *section, const char *key, const char *defaultValue, char *buffer, DWORD size,
+                               const char *fileName);
 
-BOOL WritePrivateProfileStringA(const char *section, const char *key, const char *value,
-                                const char *fileName);
+BOOL WritePrivateProfileStringA(const char *section, const char *key, const char *value, const char *fileName);
 
 } // namespace winapi
 

@@ -12,7 +12,12 @@
 
 namespace profiletext {
 
-enum class Kind { Blank, Header, Comment, Entry };
+enum class Kind {
+    Blank,
+    Header,
+    Comment,
+    Entry
+};
 
 struct Line
 {
@@ -25,20 +30,17 @@ struct Line
     bool hasEquals = false;
 };
 
-template<typename C>
-bool isBlank(C c)
+template <typename C> bool isBlank(C c)
 {
     return c == C(' ') || c == C('\t');
 }
 
-template<typename C>
-C foldAscii(C c)
+template <typename C> C foldAscii(C c)
 {
     return (c >= C('A') && c <= C('Z')) ? C(c - C('A') + C('a')) : c;
 }
 
-template<typename Str>
-void trimRange(const Str &s, std::size_t &b, std::size_t &e)
+template <typename Str> void trimRange(const Str &s, std::size_t &b, std::size_t &e)
 {
     while (b < e && isBlank(s[b]))
         ++b;
@@ -46,8 +48,7 @@ void trimRange(const Str &s, std::size_t &b, std::size_t &e)
         --e;
 }
 
-template<typename Str>
-std::vector<Line> parseLines(const Str &s, std::size_t start)
+template <typename Str> std::vector<Line> parseLines(const Str &s, std::size_t start)
 {
     using C = typename Str::value_type;
     std::vector<Line> lines;
@@ -106,8 +107,7 @@ std::vector<Line> parseLines(const Str &s, std::size_t start)
     return lines;
 }
 
-template<typename Str>
-bool nameEquals(const Str &s, std::size_t b, std::size_t e, const Str &name)
+template <typename Str> bool nameEquals(const Str &s, std::size_t b, std::size_t e, const Str &name)
 {
     if (e - b != name.size())
         return false;
@@ -118,8 +118,7 @@ bool nameEquals(const Str &s, std::size_t b, std::size_t e, const Str &name)
     return true;
 }
 
-template<typename Str>
-Str trimmed(const Str &s)
+template <typename Str> Str trimmed(const Str &s)
 {
     std::size_t b = 0, e = s.size();
     trimRange(s, b, e);
@@ -138,7 +137,7 @@ struct Place
 
 // Finds the first section named `section` and in it the first line of `key`.
 // Only the first section of a name counts; later ones of the same name are never seen.
-template<typename Str>
+template <typename Str>
 Place locate(const Str &s, const std::vector<Line> &lines, const Str &section, const Str *key, bool keyNeedsEquals)
 {
     Place place;
@@ -156,8 +155,8 @@ Place locate(const Str &s, const std::vector<Line> &lines, const Str &section, c
             place.sectionEnd = i;
             break;
         }
-        if (key && place.key < 0 && lines[i].kind == Kind::Entry && (lines[i].hasEquals || !keyNeedsEquals) &&
-            nameEquals(s, lines[i].nameBegin, lines[i].nameEnd, *key))
+        if (key && place.key < 0 && lines[i].kind == Kind::Entry && (lines[i].hasEquals || !keyNeedsEquals)
+            && nameEquals(s, lines[i].nameBegin, lines[i].nameEnd, *key))
             place.key = static_cast<long>(i);
     }
     return place;
@@ -166,7 +165,7 @@ Place locate(const Str &s, const std::vector<Line> &lines, const Str &section, c
 // --- edits -------------------------------------------------------------------
 
 // The text of the file after one write; nothing when the file stays as it is.
-template<typename Str>
+template <typename Str>
 std::optional<Str> edit(const Str &s, std::size_t start, const Str &section, const Str *key, const Str *value)
 {
     using C = typename Str::value_type;
@@ -239,8 +238,7 @@ std::optional<Str> edit(const Str &s, std::size_t start, const Str &section, con
     return out;
 }
 
-template<typename Str>
-std::optional<Str> lookup(const Str &s, std::size_t start, const Str &section, const Str &key)
+template <typename Str> std::optional<Str> lookup(const Str &s, std::size_t start, const Str &section, const Str &key)
 {
     std::vector<Line> lines = parseLines(s, start);
     Place place = locate(s, lines, section, &key, true);
@@ -257,8 +255,7 @@ std::optional<Str> lookup(const Str &s, std::size_t start, const Str &section, c
     return s.substr(b, e - b);
 }
 
-template<typename Str>
-std::vector<Str> listNames(const Str &s, std::size_t start, const Str *section)
+template <typename Str> std::vector<Str> listNames(const Str &s, std::size_t start, const Str *section)
 {
     std::vector<Line> lines = parseLines(s, start);
     std::vector<Str> names;

@@ -25,8 +25,9 @@ public:
     // The read block of a file grows with it (a 256th of the file, a power of
     // two), from this size up to kReadBlockBytes: every file up to 256 times
     // this size is read in blocks of this size.
-    static constexpr std::size_t kSmallestReadBlockBytes =
-        kReadBlockBytes < (std::size_t(64) << 10) ? kReadBlockBytes : (std::size_t(64) << 10);
+    static constexpr std::size_t kSmallestReadBlockBytes = kReadBlockBytes < (std::size_t(64) << 10)
+                                                               ? kReadBlockBytes
+                                                               : (std::size_t(64) << 10);
     static std::size_t readBlockFor(std::uint64_t fileBytes);
 
     TextFile() = default;
@@ -112,5 +113,5 @@ private:
     // whole lines hold a CR not followed by LF (no line of it is pending), and
     // until the block is looked at.
     std::size_t m_pendingEnd = 0;
-    std::string m_line;      // a line that straddles blocks or held a lone CR
+    std::string m_line; // a line that straddles blocks or held a lone CR
 };

@@ -209,9 +209,11 @@ TEST_F(ChooserTest, AMissingLibraryAsksForTheLibraryAndShowsNoChooser)
         const char *message;
     } rows[] = {
         {"missing file", "C:\\iTunes\\weg.xml",
-         "Die iTunes-Mediathek \x84" "C:\\iTunes\\weg.xml\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen."},
+         "Die iTunes-Mediathek \x84"
+         "C:\\iTunes\\weg.xml\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen."},
         {"a folder", "C:\\iTunes",
-         "Die iTunes-Mediathek \x84" "C:\\iTunes\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen."},
+         "Die iTunes-Mediathek \x84"
+         "C:\\iTunes\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen."},
         {"no drive behind the letter", "Q:\\iTunes Music Library.xml",
          "Die iTunes-Mediathek \x84Q:\\iTunes Music Library.xml\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 "
          "w\xE4hlen."},

@@ -18,8 +18,8 @@ protected:
     std::string state() const
     {
         return "Label2=" + label("Label2") + "\nLabel3=" + label("Label3") + "\nLabel4=" + label("Label4")
-               + "\nLabel5=" + label("Label5") + "\nplaylist=" + form->playlistName() + "\nPlayerDrive="
-               + PlayerDrive + "\nLibraryPath=" + LibraryPath + "\n" + TempWorld::snapshot(world.root());
+               + "\nLabel5=" + label("Label5") + "\nplaylist=" + form->playlistName() + "\nPlayerDrive=" + PlayerDrive
+               + "\nLibraryPath=" + LibraryPath + "\n" + TempWorld::snapshot(world.root());
     }
 
     static std::string notADriveLetter(const std::string &answer)
@@ -328,9 +328,9 @@ TEST_F(CommandsTest, SubDirectoryWithoutAPlayerAsksForThePlayerFirst)
         EXPECT_TRUE(Prompts::prompts().empty()) << "asked nothing";
         ASSERT_EQ(Prompts::boxes().size(), 1u);
         EXPECT_EQ(toAnsi(Prompts::boxes()[0].text), texts::NoPlayer);
-        EXPECT_EQ(toAnsi(Prompts::boxes()[0].text),
-                  "Kein MP3-Player gefunden. Bitte den Player anschlie\xDF" "en oder mit \x84MP3Player setzen\x93 "
-                  "w\xE4hlen.");
+        EXPECT_EQ(toAnsi(Prompts::boxes()[0].text), "Kein MP3-Player gefunden. Bitte den Player anschlie\xDF"
+                                                    "en oder mit \x84MP3Player setzen\x93 "
+                                                    "w\xE4hlen.");
         EXPECT_EQ(state(), before);
         EXPECT_FALSE(fs::exists(world.root() / "cwd" / "NOTFOUND" / "melodrop.ini"));
         chooser.reset();

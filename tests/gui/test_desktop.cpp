@@ -74,11 +74,12 @@ TEST_F(DesktopTest, ThePathLabelsShowTheWholePathAndWhereItLies)
                                  "Feld passt\\iTunes Music Library.xml";
     writePcSettings("[iTunes]\r\nPath=" + longPath + "\r\n");
     start();
-    EXPECT_EQ(toAnsi(toolTip("Label3")),
-              longPath + "\n"
-                  + (fs::canonical(c) / "Users/anna/Music/iTunes/ein sehr langer Ordnername, der nicht in das Feld passt"
-                     / "iTunes Music Library.xml")
-                        .string());
+    EXPECT_EQ(
+        toAnsi(toolTip("Label3")),
+        longPath + "\n"
+            + (fs::canonical(c) / "Users/anna/Music/iTunes/ein sehr langer Ordnername, der nicht in das Feld passt"
+               / "iTunes Music Library.xml")
+                  .string());
     EXPECT_EQ(toolTip("Label2"), QStringLiteral("E:\\\n") + native(fs::canonical(e)));
     EXPECT_EQ(toolTip("Label5"), QStringLiteral("E:\\Musik\\\n") + native(fs::canonical(e) / "Musik"));
 

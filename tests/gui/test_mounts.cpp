@@ -184,7 +184,6 @@ TEST_F(MountWatchTest, DrivePromptListsTheDrivesThereAre)
     EXPECT_EQ(PlayerDrive, "D:");
 }
 
-
 class RealMountTest : public MountWatchTest
 {
 protected:

@@ -205,7 +205,7 @@ protected:
 class ButtonTextRecorder : public QObject
 {
 public:
-    explicit ButtonTextRecorder(QPushButton *button) : m_button(button) {}
+    explicit ButtonTextRecorder(QPushButton *button) : m_button(button) { }
     std::vector<QString> texts;
 
 protected:
@@ -554,8 +554,7 @@ TEST_F(SyncRunTest, ResultBoxes)
              Case{"twelve titles missing: the whole list behind the details", failures(12), Prompts::Icon::Warning,
                   "Abgeschlossen, aber 12 von 20 Titeln wurden nicht kopiert:" + tenLines + "\n\x85",
                   twelveLines.substr(1)},
-             Case{"cancelled", cancelledWithFailures, Prompts::Icon::None, "Abgebrochen: 4 von 12 Titeln kopiert.",
-                  ""},
+             Case{"cancelled", cancelledWithFailures, Prompts::Icon::None, "Abgebrochen: 4 von 12 Titeln kopiert.", ""},
          }) {
         SCOPED_TRACE(c.what);
         if (!form)
@@ -583,8 +582,7 @@ TEST_F(SyncRunTest, AnErrorOfTheRunReachesTheErrorBoxOnTheWindowThread)
     };
     for (const Case &c : {
              Case{"disk full", [] { throw EInOutError(101); }, "Zu wenig Speicherplatz."},
-             Case{"conversion", [] { throw EConvertError("$zz"); },
-                  "'$zz' ist kein g\xFCltiger Integerwert."},
+             Case{"conversion", [] { throw EConvertError("$zz"); }, "'$zz' ist kein g\xFCltiger Integerwert."},
              Case{"not the tool's own", [] { throw std::runtime_error("kaputt"); }, "kaputt."},
          }) {
         SCOPED_TRACE(c.what);

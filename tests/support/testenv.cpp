@@ -108,7 +108,10 @@ void TempWorld::setModified(const fs::path &path, int year, int month, int day, 
     tm.tm_sec = second;
     tm.tm_isdst = -1;
     std::time_t t = std::mktime(&tm);
-    struct utimbuf times{t, t};
+    struct utimbuf times
+    {
+        t, t
+    };
     if (utime(path.c_str(), &times) != 0)
         throw std::runtime_error("utime failed for " + path.string());
 }

@@ -4,8 +4,8 @@
 #include "winapi/errors.h"
 
 #include "common/cp1252.h"
-#include "winapi/faults.h"
 #include "linux/paths.h"
+#include "winapi/faults.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -95,7 +95,9 @@ bool renameNoReplace(const char *from, const char *to)
     if (errno != EPERM && errno != EOPNOTSUPP)
         return false;
 
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (lstat(to, &st) == 0) {
         errno = EEXIST;
         return false;
@@ -123,8 +125,8 @@ bool copyContents(int in, int out, const std::atomic<bool> *cancel)
                 return true;
             if (errno == EINTR)
                 continue;
-            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF ||
-                errno == EPERM) {
+            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF
+                || errno == EPERM) {
                 // Both offsets have moved by what was copied; go on from there.
                 useCopyRange = false;
                 continue;
@@ -220,7 +222,9 @@ std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const
         return std::nullopt;
     }
 
-    struct stat existing{};
+    struct stat existing
+    {
+    };
     if (failIfExists && lstat(target->c_str(), &existing) == 0) {
         errno = EEXIST;
         return std::nullopt;
@@ -229,7 +233,9 @@ std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const
     FdCloser in{open(source->c_str(), O_RDONLY | O_CLOEXEC)};
     if (in.fd < 0)
         return std::nullopt;
-    struct stat sourceStat{};
+    struct stat sourceStat
+    {
+    };
     if (fstat(in.fd, &sourceStat) != 0)
         return std::nullopt;
     if (S_ISDIR(sourceStat.st_mode)) {
@@ -282,14 +288,14 @@ static BOOL CopyFileAErrno(const char *existingFileName, const char *newFileName
 }
 
 static BOOL CopyFileExAErrno(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
-                 DWORD copyFlags)
+                             DWORD copyFlags)
 {
     const std::optional<PendingCopy> copy = copyIntoTemporary(existingFileName, newFileName, cancel, copyFlags, true);
     return copy && placeCopy(*copy) ? 1 : 0;
 }
 
 static std::optional<PendingCopy> copyToTemporaryErrno(const char *existingFileName, const char *newFileName,
-                                           const std::atomic<bool> *cancel, bool flush)
+                                                       const std::atomic<bool> *cancel, bool flush)
 {
     return copyIntoTemporary(existingFileName, newFileName, cancel, COPY_FILE_FAIL_IF_EXISTS, flush);
 }
@@ -315,7 +321,9 @@ static BOOL DeleteFileAErrno(const char *fileName)
         errno = ENOENT;
         return 0;
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (lstat(native->c_str(), &st) != 0)
         return 0;
     if (S_ISDIR(st.st_mode)) {
@@ -412,7 +420,9 @@ static BOOL GetDiskFreeSpaceExAErrno(const char *directoryName, std::uint64_t *f
         errno = ENOENT;
         return 0;
     }
-    struct statvfs st{};
+    struct statvfs st
+    {
+    };
     if (statvfs(native->c_str(), &st) != 0)
         return 0;
     if (freeBytesAvailableToCaller)
@@ -429,8 +439,7 @@ namespace {
 
 thread_local DWORD lastError = 0;
 
-template<typename Result>
-Result keepingLastError(Result result)
+template <typename Result> Result keepingLastError(Result result)
 {
     if (!result)
         lastError = errno == ECANCELED ? static_cast<DWORD>(wincode::RequestAborted)
@@ -456,7 +465,7 @@ BOOL winapi::CopyFileA(const char *existingFileName, const char *newFileName, BO
 }
 
 BOOL winapi::CopyFileExA(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
-                 DWORD copyFlags)
+                         DWORD copyFlags)
 {
     return keepingLastError(CopyFileExAErrno(existingFileName, newFileName, cancel, copyFlags));
 }

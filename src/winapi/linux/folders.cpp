@@ -28,7 +28,9 @@ std::int32_t FileAge(const std::string &windowsPath)
     std::optional<std::string> native = toNativePathUnverified(windowsPath);
     if (!native)
         return -1;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (stat(native->c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return -1;
     std::tm tm{};
@@ -46,7 +48,9 @@ std::int32_t FileAge(const std::string &windowsPath)
 bool fileExists(const std::string &windowsPath)
 {
     std::optional<std::string> native = toNativePathUnverified(windowsPath);
-    struct stat st{};
+    struct stat st
+    {
+    };
     return native && stat(native->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
@@ -96,7 +100,8 @@ FolderFiles::~FolderFiles()
 bool FolderFiles::fileExists(const std::string &name) const
 {
     // An ASCII name is its own native name.
-    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = std::all_of(name.begin(), name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     const std::string converted = ascii ? std::string() : cp1252ToUtf8(name);
     const std::string &native = ascii ? name : converted;
     const std::uint32_t number = m_index.find(native);
@@ -109,7 +114,9 @@ bool FolderFiles::fileExists(const std::string &name) const
         return false;
     default: {
         // A link (followed, as by the path), or a file system that does not tell.
-        struct stat st{};
+        struct stat st
+        {
+        };
         return fstatat(m_fd, native.c_str(), &st, 0) == 0 && !S_ISDIR(st.st_mode);
     }
     }
@@ -121,7 +128,9 @@ void removeCopyTemporary(int dirFd, const char *name)
 {
     if (!isCopyTemporaryName(name))
         return;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
         fileStep(FileStep::Delete, name);
         unlinkat(dirFd, name, 0);
@@ -168,7 +177,9 @@ std::optional<FileIdentity> fileIdentity(const std::string &windowsPath)
     std::optional<std::string> native = toNativePathUnverified(windowsPath);
     if (!native)
         return std::nullopt;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (stat(native->c_str(), &st) != 0)
         return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -179,17 +190,20 @@ std::optional<std::uint64_t> fileSize(const std::string &windowsPath, bool follo
     std::optional<std::string> native = toNativePathUnverified(windowsPath);
     if (!native)
         return std::nullopt;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if ((followLinks ? stat(native->c_str(), &st) : lstat(native->c_str(), &st)) != 0 || S_ISDIR(st.st_mode))
         return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-
 bool isFolder(const std::string &windowsPath)
 {
     std::optional<std::string> native = toNativePath(windowsPath);
-    struct stat st{};
+    struct stat st
+    {
+    };
     return native && stat(native->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -226,8 +240,12 @@ ExclusiveFileLock::Outcome ExclusiveFileLock::take(const std::string &windowsPat
         }
         // The holder before may have put another file under the name just
         // before it let go: the lock must be on the file the name has now.
-        struct stat held{};
-        struct stat named{};
+        struct stat held
+        {
+        };
+        struct stat named
+        {
+        };
         if (fstat(fd, &held) == 0 && stat(native->c_str(), &named) == 0 && held.st_dev == named.st_dev
             && held.st_ino == named.st_ino) {
             m_fd = fd;
@@ -246,9 +264,13 @@ void ExclusiveFileLock::release()
         return;
     if (m_created) {
         // Made only for the lock and still empty: nothing was written to it.
-        struct stat held{};
+        struct stat held
+        {
+        };
         const std::optional<std::string> native = toNativePath(m_windowsPath);
-        struct stat named{};
+        struct stat named
+        {
+        };
         if (native && fstat(m_fd, &held) == 0 && held.st_size == 0 && stat(native->c_str(), &named) == 0
             && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
             DeleteFileA(m_windowsPath.c_str());
@@ -271,7 +293,9 @@ FileSystemFlush::FileSystemFlush(const std::string &windowsFolder)
     const std::optional<std::string> native = toNativePath(windowsFolder);
     if (native)
         m_fd = open(native->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct statfs fs{};
+    struct statfs fs
+    {
+    };
     // A file system in user space passes syncfs on to its server only where
     // both sides have it: there each file is flushed by itself instead.
     m_flushEachFile = m_fd < 0 || fstatfs(m_fd, &fs) != 0 || fs.f_type == kFuseMagic;

@@ -1,9 +1,9 @@
 #include "winapi/profile.h"
 
 #include "common/cp1252.h"
+#include "linux/paths.h"
 #include "winapi/faults.h"
 #include "winapi/profiletext.h"
-#include "linux/paths.h"
 
 #include <cerrno>
 #include <climits>
@@ -52,8 +52,8 @@ std::u16string unitsFromBytes(const std::string &bytes)
     std::u16string units;
     units.reserve(bytes.size() / 2);
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                       (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i])
+                                       | (static_cast<unsigned char>(bytes[i + 1]) << 8));
     return units;
 }
 
@@ -70,8 +70,8 @@ std::string bytesFromUnits(const std::u16string &units)
 
 bool isUtf16(const std::string &bytes)
 {
-    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-           static_cast<unsigned char>(bytes[1]) == 0xFE;
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF
+           && static_cast<unsigned char>(bytes[1]) == 0xFE;
 }
 
 // --- files -------------------------------------------------------------------
@@ -93,14 +93,20 @@ std::optional<std::string> nativeProfilePath(const char *fileName)
     return toNativePath(fileName);
 }
 
-enum class LoadResult { Loaded, Missing, Failed };
+enum class LoadResult {
+    Loaded,
+    Missing,
+    Failed
+};
 
 LoadResult loadFile(const std::string &path, std::string &bytes)
 {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? LoadResult::Missing : LoadResult::Failed;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         int err = S_ISDIR(st.st_mode) ? EACCES : errno;
         close(fd);
@@ -142,7 +148,9 @@ bool makeFolders(const std::string &folder)
             return false;
         i = slash + 1;
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -152,7 +160,9 @@ bool makeFolders(const std::string &folder)
 // it needs only the folder to be writable.
 bool isReadOnly(const std::string &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (stat(path.c_str(), &st) != 0)
         return false; // gone meanwhile: the write creates it
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
@@ -170,7 +180,9 @@ bool isReadOnly(const std::string &path)
 bool replaceFile(const std::string &path, const std::string &bytes)
 {
     std::string target = path;
-    struct stat st{};
+    struct stat st
+    {
+    };
     bool exists = false;
     if (lstat(path.c_str(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
@@ -186,8 +198,8 @@ bool replaceFile(const std::string &path, const std::string &bytes)
 
     std::string::size_type slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0                ? std::string("/")
-                                                           : target.substr(0, slash);
+                               : slash == 0               ? std::string("/")
+                                                          : target.substr(0, slash);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string temp = folder + "/." + base + ".XXXXXX";
     fileStep(FileStep::Create, temp.c_str());
@@ -270,7 +282,7 @@ DWORD copyList(const std::vector<std::string> &names, char *buffer, DWORD size)
 } // namespace
 
 DWORD winapi::GetPrivateProfileStringA(const char *section, const char *key, const char *defaultValue, char *buffer,
-                               DWORD size, const char *fileName)
+                                       DWORD size, const char *fileName)
 {
     if (size == 0 || !buffer)
         return 0;

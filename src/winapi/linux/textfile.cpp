@@ -1,10 +1,10 @@
 #include "winapi/textfile.h"
 
+#include "linux/largepages.h"
+#include "linux/paths.h"
 #include "winapi/errorcodes.h"
 #include "winapi/errors.h"
 #include "winapi/faults.h"
-#include "linux/largepages.h"
-#include "linux/paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,9 +23,11 @@ bool folderExists(const std::string &nativePath)
 {
     std::string::size_type slash = nativePath.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0                ? std::string("/")
-                                                           : nativePath.substr(0, slash);
-    struct stat st{};
+                               : slash == 0               ? std::string("/")
+                                                          : nativePath.substr(0, slash);
+    struct stat st
+    {
+    };
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -49,7 +51,9 @@ int openOrRaise(const std::string &windowsPath, int flags, off_t *size = nullptr
         fd = ::open(native->c_str(), flags | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
-        struct stat st{};
+        struct stat st
+        {
+        };
         const bool known = fstat(fd, &st) == 0;
         if (known && S_ISDIR(st.st_mode)) {
             ::close(fd);
@@ -142,7 +146,9 @@ void TextFile::openAppend(const std::string &windowsPath)
         close();
     int fd = openOrRaise(windowsPath, O_WRONLY | O_APPEND);
     bool endsWithout = false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (fstat(fd, &st) != 0) {
         int err = errno;
         ::close(fd);
