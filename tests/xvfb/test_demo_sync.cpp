@@ -403,8 +403,9 @@ TEST_F(DemoSyncTest, ALongCopyShowsProgressAndStopsOnRequest)
     // No half-copied title stands under its name.
     for (const Title &title : Lieblingslieder) {
         const fs::path copy = player() / "Musik" / title.diskName;
-        if (fs::exists(copy))
+        if (fs::exists(copy)) {
             EXPECT_EQ(fs::file_size(copy), Large) << copy;
+        }
     }
 
     arrows->press(UpDown::Arrow::Down);
