@@ -6,6 +6,7 @@
 #include "common/cp1252.h"
 #include "linux/paths.h"
 #include "winapi/faults.h"
+#include "winapi/linux/lasterror.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -431,33 +432,18 @@ static BOOL GetDiskFreeSpaceExAErrno(const char *directoryName, std::uint64_t *f
 }
 
 // The calls of the Windows API keep the code of their failure as this
-// thread's last error, at once: errno would be overwritten by any libc call
-// made between a failure and the caller's GetLastError (a close, a log line,
-// an allocation). The implementations above leave errno telling why they
-// failed.
+// thread's last error (lasterror.h); the implementations above leave errno
+// telling why they failed.
 namespace {
-
-thread_local DWORD lastError = 0;
 
 template <typename Result> Result keepingLastError(Result result)
 {
     if (!result)
-        lastError = errno == ECANCELED ? static_cast<DWORD>(wincode::RequestAborted)
-                                       : static_cast<DWORD>(windowsCodeFromErrno(errno));
+        keepErrnoAsLastError();
     return result;
 }
 
 } // namespace
-
-DWORD winapi::GetLastError()
-{
-    return lastError;
-}
-
-void winapi::SetLastError(DWORD code)
-{
-    lastError = code;
-}
 
 BOOL winapi::CopyFileA(const char *existingFileName, const char *newFileName, BOOL failIfExists)
 {
