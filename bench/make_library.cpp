@@ -50,28 +50,29 @@ struct Rng
 // Accented letters only from the set whose escapes the location decoder knows,
 // so that every decoder reads the same Windows-1252 path out of a location.
 const std::vector<std::string> kWords = {
-    "Liebe", "Nacht", "Tag", "Sommer", "Winter", "Regen", "Sonne", "Herz", "Traum", "Stadt",
-    "Straße", "Käse", "Brot", "Mädchen", "Frühling", "Köln", "Zürich", "Bäume", "Tränen", "Öl",
-    "Über", "Ärger", "Schön", "Größe", "Fußball", "Müde", "Blümchen", "Für", "Hände", "Grüße",
-    "Café", "Été", "Rêve", "Forêt", "Âme", "Île", "Hôtel", "Où", "Là-bas", "Crème", "Élégie",
-    "Déjà", "Brûlée", "Città", "Perché", "Così", "Più", "Caffè", "Corazón", "Canción", "Camión",
-    "Música", "Álbum", "Sí", "Día", "Ópera", "Ú", "Rock´n´Roll", "90°", "Love", "Night", "Day",
-    "Summer", "Rain", "Heart", "Dream", "City", "Fire", "Water", "Road", "Home", "Light", "Dark",
-    "Blue", "Red", "Gold", "Silver", "Moon", "Star", "River", "Ocean", "Wind", "Storm", "Song",
-    "Dance", "Time", "Life", "World", "Girl", "Boy", "Baby", "Yesterday", "Tomorrow", "Forever",
-    "Never", "Again", "Alone", "Together", "Away", "Back", "Down", "Up", "Wild", "Free",
-    "[Live]", "(Remix)", "(Radio Edit)", "Part #2", "100%", "Rock & Roll", "Me & You", "Don't",
-    "It's", "Hey!", "Vol. 1", "A+B", "Nr. 5", "1, 2, 3"};
+    "Liebe",  "Nacht",       "Tag",      "Sommer",      "Winter",  "Regen",    "Sonne",   "Herz",         "Traum",
+    "Stadt",  "Straße",      "Käse",     "Brot",        "Mädchen", "Frühling", "Köln",    "Zürich",       "Bäume",
+    "Tränen", "Öl",          "Über",     "Ärger",       "Schön",   "Größe",    "Fußball", "Müde",         "Blümchen",
+    "Für",    "Hände",       "Grüße",    "Café",        "Été",     "Rêve",     "Forêt",   "Âme",          "Île",
+    "Hôtel",  "Où",          "Là-bas",   "Crème",       "Élégie",  "Déjà",     "Brûlée",  "Città",        "Perché",
+    "Così",   "Più",         "Caffè",    "Corazón",     "Canción", "Camión",   "Música",  "Álbum",        "Sí",
+    "Día",    "Ópera",       "Ú",        "Rock´n´Roll", "90°",     "Love",     "Night",   "Day",          "Summer",
+    "Rain",   "Heart",       "Dream",    "City",        "Fire",    "Water",    "Road",    "Home",         "Light",
+    "Dark",   "Blue",        "Red",      "Gold",        "Silver",  "Moon",     "Star",    "River",        "Ocean",
+    "Wind",   "Storm",       "Song",     "Dance",       "Time",    "Life",     "World",   "Girl",         "Boy",
+    "Baby",   "Yesterday",   "Tomorrow", "Forever",     "Never",   "Again",    "Alone",   "Together",     "Away",
+    "Back",   "Down",        "Up",       "Wild",        "Free",    "[Live]",   "(Remix)", "(Radio Edit)", "Part #2",
+    "100%",   "Rock & Roll", "Me & You", "Don't",       "It's",    "Hey!",     "Vol. 1",  "A+B",          "Nr. 5",
+    "1, 2, 3"};
 
-const std::vector<std::string> kFirstNames = {"Anna", "Max", "Lena", "Jürgen", "Renée", "José", "Björn",
-                                             "Chloé", "Paul", "Marie", "Hélène", "André", "Ilka", "Tom",
-                                             "Ute", "Ömer"};
-const std::vector<std::string> kBandWords = {"Die", "The", "Toten", "Ärzte", "Hosen", "Söhne",
-                                            "Mannheims", "Kings", "Queens", "Brüder", "Band",
-                                            "Orchester", "Trio", "Quartett", "& Friends", "Crew"};
-const std::vector<std::string> kGenres = {"Rock", "Pop", "Jazz", "Klassik", "Hörbuch", "Electronic",
-                                         "Rap & Hip-Hop", "Schlager", "Volksmusik", "Soundtrack",
-                                         "Alternative", "Metal", "R&B/Soul", "Country", "Chanson"};
+const std::vector<std::string> kFirstNames = {"Anna", "Max",   "Lena",   "Jürgen", "Renée", "José", "Björn", "Chloé",
+                                              "Paul", "Marie", "Hélène", "André",  "Ilka",  "Tom",  "Ute",   "Ömer"};
+const std::vector<std::string> kBandWords = {"Die",       "The",      "Toten",     "Ärzte",  "Hosen", "Söhne",
+                                             "Mannheims", "Kings",    "Queens",    "Brüder", "Band",  "Orchester",
+                                             "Trio",      "Quartett", "& Friends", "Crew"};
+const std::vector<std::string> kGenres = {"Rock",        "Pop",           "Jazz",     "Klassik",    "Hörbuch",
+                                          "Electronic",  "Rap & Hip-Hop", "Schlager", "Volksmusik", "Soundtrack",
+                                          "Alternative", "Metal",         "R&B/Soul", "Country",    "Chanson"};
 
 const std::string &word(Rng &rng)
 {
@@ -514,8 +515,7 @@ int main(int argc, char **argv)
     w.line("\t<key>Features</key><integer>5</integer>");
     w.line("\t<key>Show Content Ratings</key><true/>");
     const std::string mediaFolder = "Users/Jürgen/Music/iTunes/iTunes Media/";
-    w.line("\t<key>Music Folder</key><string>file://localhost/C:/", xmlEscape(urlEscape(mediaFolder)),
-           "</string>");
+    w.line("\t<key>Music Folder</key><string>file://localhost/C:/", xmlEscape(urlEscape(mediaFolder)), "</string>");
     w.line("\t<key>Library Persistent ID</key><string>", persistentId(rng), "</string>");
     w.line("\t<key>Tracks</key>");
     w.line("\t<dict>");
@@ -539,8 +539,8 @@ int main(int argc, char **argv)
         const int discCount = rng.chance(8) ? 2 : 1;
         const int trackCount = rng.range(6, 16);
         const std::int64_t added = start2005 + static_cast<std::int64_t>(rng.below(static_cast<std::uint64_t>(span)));
-        const std::string dirPath = mediaFolder + "Music/" + fileNamePart(compilation ? "Compilations" : albumArtist) +
-                                    "/" + fileNamePart(album) + "/";
+        const std::string dirPath = mediaFolder + "Music/" + fileNamePart(compilation ? "Compilations" : albumArtist)
+                                    + "/" + fileNamePart(album) + "/";
         for (int disc = 1; disc <= discCount && t < n; ++disc) {
             for (int number = 1; number <= trackCount && t < n; ++number, ++t) {
                 // Ids step by two with gaps where tracks were deleted.
@@ -585,8 +585,7 @@ int main(int argc, char **argv)
                 w.line("\t\t\t<key>Track Number</key><integer>", std::to_string(number), "</integer>");
                 w.line("\t\t\t<key>Track Count</key><integer>", std::to_string(trackCount), "</integer>");
                 w.line("\t\t\t<key>Year</key><integer>", std::to_string(year), "</integer>");
-                w.line("\t\t\t<key>Date Modified</key><date>", isoDate(added - 86400 * rng.range(1, 400)),
-                       "</date>");
+                w.line("\t\t\t<key>Date Modified</key><date>", isoDate(added - 86400 * rng.range(1, 400)), "</date>");
                 w.line("\t\t\t<key>Date Added</key><date>", isoDate(added), "</date>");
                 w.line("\t\t\t<key>Bit Rate</key><integer>", std::to_string(bitRate), "</integer>");
                 w.line("\t\t\t<key>Sample Rate</key><integer>44100</integer>");

@@ -12,7 +12,7 @@
 // `resolve --print` writes them. Paths with drive letters resolve through the
 // drive folders of $XDG_CONFIG_HOME/melodrop/drives.
 #include "iTunesPlugs.h"
-#include "platform/errors.h"
+#include "winapi/errors.h"
 
 #include <chrono>
 #include <cstdio>
@@ -127,8 +127,8 @@ int update(int argc, char **argv)
     const auto start = Clock::now();
     const SyncReport report = UpdatePlayer(entries, argv[3], argv[4]);
     const double seconds = secondsSince(start);
-    std::printf("{\"entries\": %d, \"not_copied\": %d, \"seconds\": %.9f}\n", report.entryCount,
-                report.notCopiedCount, seconds);
+    std::printf("{\"entries\": %d, \"not_copied\": %d, \"seconds\": %.9f}\n", report.entryCount, report.notCopiedCount,
+                seconds);
     return 0;
 }
 

@@ -1,6 +1,38 @@
-# The engine and the non-widget platform layer, relative to the project root.
-# Shared by the main build and the fuzzing build in fuzz/.
-set(MELODROP_CORE_SOURCES
+# The sources below the windows, by folder, relative to the project root.
+# Shared by the main build, the fault-point build of the tests and the
+# fuzzing build in fuzz/. None of them uses Qt.
+#
+#   src/common   text and index helpers without system calls
+#   src/linux    the Linux desktop matters: Windows directory, drive letters
+#                and the mount table, Windows paths to native paths, large pages
+#   src/winapi   the Windows API as the engine calls it; winapi/linux/ holds
+#                its Linux implementation
+#   src/engine   (with src/iTunesPlugs and src/texts) the library reading and
+#                the sync run
+set(MELODROP_COMMON_SOURCES
+    src/common/cp1252.cpp
+    src/common/xmltext.cpp
+    src/common/nameindex.cpp
+)
+set(MELODROP_LINUX_SOURCES
+    src/linux/windowsdir.cpp
+    src/linux/paths.cpp
+    src/linux/drives.cpp
+    src/linux/mountinfo.cpp
+    src/linux/largepages.cpp
+)
+set(MELODROP_WINAPI_SOURCES
+    src/winapi/errors.cpp
+    src/winapi/convert.cpp
+    src/winapi/inifile.cpp
+    src/winapi/faults.cpp
+    src/winapi/linux/fileapi.cpp
+    src/winapi/linux/folders.cpp
+    src/winapi/linux/lasterror.cpp
+    src/winapi/linux/profile.cpp
+    src/winapi/linux/textfile.cpp
+)
+set(MELODROP_ENGINE_SOURCES
     src/texts.cpp
     src/iTunesPlugs.cpp
     src/engine/texthelpers.cpp
@@ -14,17 +46,10 @@ set(MELODROP_CORE_SOURCES
     src/engine/copybatches.cpp
     src/engine/playerupdate.cpp
     src/engine/musicfolder.cpp
-    src/platform/errors.cpp
-    src/platform/cp1252.cpp
-    src/platform/paths.cpp
-    src/platform/drives.cpp
-    src/platform/profile.cpp
-    src/platform/inifile.cpp
-    src/platform/textfile.cpp
-    src/platform/fileapi.cpp
-    src/platform/convert.cpp
-    src/platform/xmltext.cpp
-    src/platform/faults.cpp
-    src/platform/largepages.cpp
-    src/platform/nameindex.cpp
+)
+set(MELODROP_CORE_SOURCES
+    ${MELODROP_ENGINE_SOURCES}
+    ${MELODROP_WINAPI_SOURCES}
+    ${MELODROP_LINUX_SOURCES}
+    ${MELODROP_COMMON_SOURCES}
 )

@@ -25,7 +25,19 @@ endforeach()
 install(FILES res/icons/${MELODROP_DESKTOP_FILE_NAME}.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-set(MELODROP_PACKAGE_MAINTAINER "MelodropPC developers" CACHE STRING
+# The package's documentation: the copyright file as it stands, the changelog
+# compressed as Debian policy asks (gzip -9n: no name or time stamp inside).
+set(MELODROP_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/melodroppc)
+set(MELODROP_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${MELODROP_CHANGELOG_GZ}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+    COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" sh ${CMAKE_SOURCE_DIR}/res/doc/changelog ${MELODROP_CHANGELOG_GZ}
+    DEPENDS ${CMAKE_SOURCE_DIR}/res/doc/changelog
+    VERBATIM)
+add_custom_target(melodrop_changelog ALL DEPENDS ${MELODROP_CHANGELOG_GZ})
+install(FILES res/doc/copyright ${MELODROP_CHANGELOG_GZ} DESTINATION ${MELODROP_DOC_DIR})
+
+set(MELODROP_PACKAGE_MAINTAINER "MelodropPC developers <dev@melodroppc.de>" CACHE STRING
     "The Maintainer field of the Debian package (\"Name <address>\")")
 
 set(CPACK_GENERATOR DEB)
@@ -50,6 +62,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends comes from dpkg-shlibdeps: the libraries the binary really links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own German texts (the file dialog's); the program runs without them, in English there.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -6,7 +6,7 @@
 #include "engine/texthelpers.h"
 #include "fuzz_support.h"
 #include "iTunesPlugs.h"
-#include "platform/errors.h"
+#include "winapi/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         try {
             engine::pathOfLocation(location, outsideInOnePass);
             fuzzsupport::fail("the one-pass path took a location DecodeLocation refuses");
-        } catch (const EConvertError &) {
-        }
+        } catch (const EConvertError &) { }
         return 0;
     }
     if (engine::pathOfLocation(location, outsideInOnePass) != ReplaceAll(decoded, "/", "\\")

@@ -2,7 +2,7 @@
 // error family; the list is always cleared first, and no name holds a line end.
 #include "fuzz_support.h"
 #include "iTunesPlugs.h"
-#include "platform/errors.h"
+#include "winapi/errors.h"
 
 namespace {
 
@@ -36,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CheckedList list;
     try {
         ListPlaylists("library.xml", list);
-    } catch (const EMelodropError &) {
-    }
+    } catch (const EMelodropError &) { }
     return 0;
 }

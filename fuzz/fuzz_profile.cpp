@@ -6,7 +6,7 @@
 // Input layout: one byte choosing the section and key from small tables, then
 // the file's bytes.
 #include "fuzz_support.h"
-#include "platform/profile.h"
+#include "winapi/profile.h"
 
 #include <cstring>
 #include <vector>

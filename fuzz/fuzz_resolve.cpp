@@ -3,7 +3,7 @@
 // playlist's entries never hold a "/" (it is turned into "\").
 #include "fuzz_support.h"
 #include "iTunesPlugs.h"
-#include "platform/errors.h"
+#include "winapi/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 if (entry.path.find('/') != std::string::npos)
                     fuzzsupport::fail("an entry holds a slash");
             }
-        } catch (const EMelodropError &) {
-        }
+        } catch (const EMelodropError &) { }
     }
     return 0;
 }

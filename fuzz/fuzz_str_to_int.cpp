@@ -2,8 +2,8 @@
 // Plain decimal numbers (optional sign, digits) that fit 32 bits must come
 // back as themselves; larger ones must fail.
 #include "fuzz_support.h"
-#include "platform/convert.h"
-#include "platform/errors.h"
+#include "winapi/convert.h"
+#include "winapi/errors.h"
 
 #include <cerrno>
 #include <climits>

@@ -2,7 +2,7 @@
 // is not UTF-8, else UTF-8 again, never longer than the raw name (every
 // reference is longer than its character), and the raw name itself when it
 // holds no '&'.
-#include "platform/xmltext.h"
+#include "common/xmltext.h"
 
 #include "fuzz_support.h"
 

@@ -11,7 +11,7 @@ melodrop_ensure_packages "${MELODROP_BUILD_PACKAGES[@]}" "${MELODROP_PACKAGE_PAC
 dir=${1:-build-package}
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMELODROP_SANITIZE=OFF \
     -DMELODROP_TESTS=OFF -DMELODROP_BENCH=OFF >/dev/null
-cmake --build "$dir" --target MelodropPC
+cmake --build "$dir" --target MelodropPC melodrop_changelog
 rm -f "$dir"/melodroppc_*.deb
 (cd "$dir" && cpack -G DEB >/dev/null)
 packages=("$dir"/melodroppc_*.deb)

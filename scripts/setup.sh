@@ -23,7 +23,9 @@ melodrop_ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-MELODROP_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins fonts-liberation2)
+# qt6-translations-l10n: Qt's own texts in German (the file dialog's columns and messages).
+MELODROP_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins fonts-liberation2
+    qt6-translations-l10n)
 # fusefat (with fuse or fuse3) and dosfstools: the player on a FAT image; clang and its
 # runtime: the fuzz targets (libFuzzer); strace: the test of the order of the durable steps.
 MELODROP_TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth rsync python3 fusefat dosfstools clang libclang-rt-14-dev strace)

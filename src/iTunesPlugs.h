@@ -102,7 +102,8 @@ public:
         (void)bytesNeeded, (void)bytesFree;
         return true;
     }
-    // The run would delete many titles (20 or more). True: go on.
+    // Asked before anything changes when a run would delete 20 titles or
+    // more. False: the run changes nothing and ends as cancelled.
     virtual bool confirmDeletes(int deletes, int copies)
     {
         (void)deletes, (void)copies;

@@ -52,6 +52,7 @@ inline constexpr char CancelQuestion[] = "Sync abbrechen?";
 inline constexpr char DeleteQuestion[] = "%d Titel werden vom Player gel\xF6scht und %d kopiert. Fortfahren?";
 inline constexpr char NoRoomQuestion[] =
     "Auf dem Player ist nicht genug Platz: %s MB n\xF6tig, %s MB frei. Trotzdem synchronisieren?";
+// Before a run that would delete many titles.
 // The playlist file written beside the titles, and the PC setting that turns it off.
 inline constexpr char PlaylistFileSuffix[] = ".m3u";
 inline constexpr char PlaylistFileHeader[] = "#EXTM3U";
@@ -88,6 +89,12 @@ inline constexpr char NoPlayerLabel[] = "Kein MP3-Player gefunden";
 inline constexpr char NoPlayer[] =
     "Kein MP3-Player gefunden. Bitte den Player anschlie\xDF""en oder mit \x84MP3Player setzen\x93 w\xE4hlen.";
 inline constexpr char NoLibrary[] = "Die iTunes-Mediathek \x84%s\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen.";
+inline constexpr char NoLibraryChosen[] =
+    "Keine iTunes-Mediathek gew\xE4hlt. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen.";
+inline constexpr char NoSuchDrive[] = "Das Laufwerk %s gibt es nicht.";
+// Tooltips of UpDown1's arrows.
+inline constexpr char ShrinkTip[] = "Verkleinern";
+inline constexpr char GrowTip[] = "Vergr\xF6\xDF""ern";
 inline constexpr char NoPlaylistChosen[] = "Keine Playliste gew\xE4hlt.";
 inline constexpr char NotADriveLetter[] = "\x84%s\x93 ist kein Laufwerksbuchstabe.";
 

@@ -1,8 +1,8 @@
 #include "engine/copybatches.h"
 
-#include "platform/errorcodes.h"
-#include "platform/errors.h"
-#include "platform/textfile.h"
+#include "winapi/errorcodes.h"
+#include "winapi/errors.h"
+#include "winapi/textfile.h"
 
 #include <cerrno>
 

@@ -12,7 +12,7 @@
 // data that was not on the disk before the rename, and the player index on
 // the disk lists every copy that may have reached its name (the caller writes
 // a copy's index line before it adds the copy).
-#include "platform/fileapi.h"
+#include "winapi/fileapi.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "engine/libraryreader.h"
 
-#include "platform/convert.h"
+#include "winapi/convert.h"
 
 #include <algorithm>
 #include <atomic>

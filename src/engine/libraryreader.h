@@ -2,7 +2,7 @@
 // Reading the library file as iTunes writes it: the fixed texts looked for in
 // its lines, the values cut out of the lines by position, and a reader that
 // searches many lines at once.
-#include "platform/textfile.h"
+#include "winapi/textfile.h"
 
 #include <algorithm>
 #include <cstddef>

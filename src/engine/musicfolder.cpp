@@ -1,9 +1,11 @@
 #include "engine/musicfolder.h"
 
 #include "engine/texthelpers.h"
-#include "platform/cp1252.h"
-#include "platform/errors.h"
-#include "platform/paths.h"
+#include "common/cp1252.h"
+#include "winapi/errors.h"
+#include "linux/paths.h"
+#include "iTunesPlugs.h"
+#include "winapi/fileapi.h"
 
 #include <sys/stat.h>
 

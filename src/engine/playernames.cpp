@@ -1,7 +1,7 @@
 #include "engine/playernames.h"
 
-#include "platform/cp1252.h"
-#include "platform/xmltext.h"
+#include "common/cp1252.h"
+#include "common/xmltext.h"
 #include "texts.h"
 
 namespace engine {

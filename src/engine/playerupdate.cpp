@@ -3,11 +3,12 @@
 #include "engine/playerupdate.h"
 
 #include "engine/copybatches.h"
-#include "platform/cp1252.h"
-#include "platform/errorcodes.h"
-#include "platform/errors.h"
-#include "platform/paths.h"
-#include "platform/textfile.h"
+#include "common/cp1252.h"
+#include "winapi/errorcodes.h"
+#include "winapi/errors.h"
+#include "linux/paths.h"
+#include "winapi/textfile.h"
+#include "winapi/fileapi.h"
 #include "texts.h"
 
 #include <algorithm>

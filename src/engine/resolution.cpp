@@ -7,8 +7,8 @@
 #include "engine/musicfolder.h"
 #include "engine/texthelpers.h"
 #include "engine/tracktable.h"
-#include "platform/errorcodes.h"
-#include "platform/errors.h"
+#include "winapi/errorcodes.h"
+#include "winapi/errors.h"
 #include "texts.h"
 
 using namespace engine;

@@ -2,7 +2,7 @@
 // may hold any character their files' names hold.
 #include "iTunesPlugs.h"
 
-#include "platform/cp1252.h"
+#include "common/cp1252.h"
 #include "texts.h"
 
 #include <algorithm>

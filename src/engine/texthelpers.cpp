@@ -3,8 +3,8 @@
 #include "iTunesPlugs.h"
 
 #include "engine/texthelpers.h"
-#include "platform/convert.h"
-#include "platform/cp1252.h"
+#include "winapi/convert.h"
+#include "common/cp1252.h"
 
 #include <algorithm>
 #include <cstring>

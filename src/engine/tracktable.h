@@ -1,6 +1,6 @@
 #pragma once
 // The location texts of a library's tracks, by track id.
-#include "platform/largepages.h"
+#include "linux/largepages.h"
 
 #include <bit>
 #include <cstddef>

@@ -1,7 +1,10 @@
 #include "engine/updateplan.h"
 
-#include "platform/nameindex.h"
-#include "platform/textfile.h"
+#include "common/nameindex.h"
+#include "winapi/textfile.h"
+#include "common/cp1252.h"
+#include "common/xmltext.h"
+#include "texts.h"
 
 #include <string_view>
 #include <unordered_map>

@@ -7,7 +7,7 @@
 // index in a fixed order of safe steps and decides nothing again.
 #include "engine/playernames.h"
 #include "iTunesPlugs.h"
-#include "platform/fileapi.h"
+#include "winapi/fileapi.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,9 +3,9 @@
 // copy or a dropped batch.
 #include "engine/copybatches.h"
 
-#include "platform/errorcodes.h"
-#include "platform/fileapi.h"
-#include "platform/textfile.h"
+#include "winapi/errorcodes.h"
+#include "winapi/fileapi.h"
+#include "winapi/textfile.h"
 
 #include "testenv.h"
 

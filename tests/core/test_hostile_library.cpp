@@ -4,7 +4,7 @@
 // with an error or gives the names a reader of the file can see.
 #include "itunesplugs_testlib.h"
 
-#include "platform/errors.h"
+#include "winapi/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // storage of the locations has grown over several chunks.
 #include "engine/libraryreader.h"
 #include "itunesplugs_testlib.h"
-#include "platform/textfile.h"
+#include "winapi/textfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Reading the library file: the playlist listing and the resolution of a
 // playlist into its entries, on the small fixture and on generated files.
 #include "itunesplugs_testlib.h"
-#include "platform/textfile.h"
+#include "winapi/textfile.h"
 
-#include "platform/errors.h"
+#include "winapi/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "engine/musicfolder.h"
 #include "itunesplugs_testlib.h"
 
-#include "platform/cp1252.h"
+#include "common/cp1252.h"
 #include "texts.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The text helpers: ReplaceAll, DecodeLocation and ExtractName.
 #include "iTunesPlugs.h"
-#include "platform/cp1252.h"
-#include "platform/errors.h"
+#include "common/cp1252.h"
+#include "winapi/errors.h"
 
 #include <gtest/gtest.h>
 

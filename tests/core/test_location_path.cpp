@@ -4,8 +4,8 @@
 // path with such characters.
 #include "engine/texthelpers.h"
 #include "iTunesPlugs.h"
-#include "platform/cp1252.h"
-#include "platform/errors.h"
+#include "common/cp1252.h"
+#include "winapi/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/convert.h"
-#include "platform/errors.h"
+#include "winapi/convert.h"
+#include "winapi/errors.h"
 
 #include <gtest/gtest.h>
 

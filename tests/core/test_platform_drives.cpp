@@ -1,9 +1,9 @@
 // Drive letters of mounted volumes: the mount table as the kernel writes it,
 // the letters as a table of cases, and the letters as the file calls see them.
-#include "platform/drives.h"
-#include "platform/fileapi.h"
-#include "platform/paths.h"
-#include "platform/textfile.h"
+#include "linux/drives.h"
+#include "winapi/fileapi.h"
+#include "linux/paths.h"
+#include "winapi/textfile.h"
 
 #include "testenv.h"
 

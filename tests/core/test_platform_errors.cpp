@@ -1,4 +1,4 @@
-#include "platform/errors.h"
+#include "winapi/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,14 @@
-#include "platform/fileapi.h"
+#include "winapi/fileapi.h"
+
+#include "winapi/errorcodes.h"
 
 #include "testenv.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -446,6 +450,46 @@ TEST_F(FileApiTest, LockNeverMakesAFileOffTheDrive)
     ExclusiveFileLock lock;
     EXPECT_EQ(lock.take("E:\\.index.dat", true), ExclusiveFileLock::Outcome::NotTaken);
     EXPECT_FALSE(fs::exists(outside / "index"));
+}
+
+} // namespace
+
+namespace {
+
+// The last error is the failing call's own: what libc calls between the
+// failure and GetLastError leave in errno (a failed close, ENOSPC, a call
+// that succeeds) does not change it.
+TEST_F(FileApiTest, LastErrorIsKeptByTheFailingCall)
+{
+    TempWorld::writeFile(drive / "da.txt", "x");
+    TempWorld::writeFile(drive / "db.txt", "y");
+    struct Row
+    {
+        const char *name;
+        std::function<BOOL()> fail;
+    } rows[] = {
+        {"delete a missing file", [] { return DeleteFileA("E:\\fehlt.txt"); }},
+        {"copy from a missing folder", [] { return CopyFileA("E:\\weg\\a.txt", "E:\\b.txt", 1); }},
+        {"move onto an existing name", [] { return MoveFileA("E:\\da.txt", "E:\\db.txt"); }},
+        {"a folder under a file", [] { return CreateDirectoryA("E:\\da.txt\\neu"); }},
+        {"a drive that is not there", [] { return DeleteFileA("Q:\\a.txt"); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SetLastError(0);
+        ASSERT_FALSE(row.fail());
+        const DWORD code = GetLastError();
+        EXPECT_NE(code, 0u);
+        EXPECT_NE(code, static_cast<DWORD>(wincode::DiskFull));
+        EXPECT_EQ(close(-1), -1);
+        EXPECT_EQ(errno, EBADF);
+        errno = ENOSPC;
+        EXPECT_TRUE(CreateDirectoryA("E:\\ok"));
+        ASSERT_TRUE(fs::remove(drive / "ok"));
+        EXPECT_EQ(GetLastError(), code);
+    }
+    DeleteFileA("E:\\fehlt.txt");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(wincode::FileNotFound));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "platform/errors.h"
-#include "platform/inifile.h"
+#include "winapi/errors.h"
+#include "winapi/inifile.h"
 
 #include "testenv.h"
 

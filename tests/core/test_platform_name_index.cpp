@@ -1,6 +1,6 @@
 // The index of names by text: numbers in the order names come, every name
 // found again across growth, and no false match between names that differ.
-#include "platform/nameindex.h"
+#include "common/nameindex.h"
 
 #include <gtest/gtest.h>
 

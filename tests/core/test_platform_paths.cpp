@@ -1,7 +1,7 @@
-#include "platform/cp1252.h"
-#include "platform/fileapi.h"
-#include "platform/paths.h"
-#include "platform/textfile.h"
+#include "common/cp1252.h"
+#include "winapi/fileapi.h"
+#include "linux/paths.h"
+#include "winapi/textfile.h"
 
 #include "testenv.h"
 

@@ -1,5 +1,5 @@
-#include "platform/paths.h"
-#include "platform/profile.h"
+#include "linux/paths.h"
+#include "winapi/profile.h"
 
 #include "testenv.h"
 

@@ -1,5 +1,5 @@
-#include "platform/errors.h"
-#include "platform/textfile.h"
+#include "winapi/errors.h"
+#include "winapi/textfile.h"
 
 #include "testenv.h"
 

@@ -1,7 +1,7 @@
 // The whole lines of a read block that a search may look through at once:
 // pendingLines must give exactly the bytes whose lines readLine would give, and
 // nothing where a line's text is not its bytes.
-#include "platform/textfile.h"
+#include "winapi/textfile.h"
 
 #include "testenv.h"
 

@@ -1,6 +1,6 @@
 // Names of the library file as the windows show them: UTF-8 decoded, XML
 // character references resolved, anything else as written.
-#include "platform/xmltext.h"
+#include "common/xmltext.h"
 
 #include <gtest/gtest.h>
 

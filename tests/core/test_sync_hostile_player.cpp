@@ -4,8 +4,8 @@
 // written, and nothing outside the player's drive may change at all.
 #include "itunesplugs_testlib.h"
 
-#include "platform/errors.h"
-#include "platform/inifile.h"
+#include "winapi/errors.h"
+#include "winapi/inifile.h"
 
 #include <gtest/gtest.h>
 

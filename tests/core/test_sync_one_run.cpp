@@ -2,8 +2,8 @@
 // cut off or stopped, and a run with nothing to do that changes nothing.
 #include "itunesplugs_testlib.h"
 
-#include "platform/errors.h"
-#include "platform/fileapi.h"
+#include "winapi/errors.h"
+#include "winapi/fileapi.h"
 #include "texts.h"
 
 #include <gtest/gtest.h>

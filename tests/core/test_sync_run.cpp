@@ -2,7 +2,7 @@
 // the player compared before and after as printed trees.
 #include "itunesplugs_testlib.h"
 
-#include "platform/errors.h"
+#include "winapi/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // reporting success.
 #include "itunesplugs_testlib.h"
 
-#include "platform/errors.h"
-#include "platform/fileapi.h"
-#include "platform/paths.h"
+#include "winapi/errors.h"
+#include "winapi/fileapi.h"
+#include "linux/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "itunesplugs_testlib.h"
 
 #include "engine/updateplan.h"
-#include "platform/cp1252.h"
+#include "common/cp1252.h"
 
 #include <gtest/gtest.h>
 

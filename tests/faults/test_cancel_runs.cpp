@@ -2,7 +2,7 @@
 // the next run completes; the progress reaches the caller in order.
 #include "cutworld.h"
 
-#include "platform/faults.h"
+#include "winapi/faults.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // and the next run completes it.
 #include "cutworld.h"
 
-#include "platform/errors.h"
-#include "platform/faults.h"
-#include "platform/paths.h"
+#include "winapi/errors.h"
+#include "winapi/faults.h"
+#include "linux/paths.h"
 
 #include <gtest/gtest.h>
 

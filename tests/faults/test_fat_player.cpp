@@ -2,8 +2,8 @@
 // names that differ only in letter case name one file.
 #include "itunesplugs_testlib.h"
 
-#include "platform/errors.h"
-#include "platform/fileapi.h"
+#include "winapi/errors.h"
+#include "winapi/fileapi.h"
 #include "texts.h"
 
 #include <gtest/gtest.h>

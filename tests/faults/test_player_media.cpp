@@ -4,12 +4,12 @@
 // the next run on a working player completes.
 #include "cutworld.h"
 
-#include "platform/drives.h"
-#include "platform/errors.h"
-#include "platform/faults.h"
-#include "platform/fileapi.h"
-#include "platform/inifile.h"
-#include "platform/paths.h"
+#include "linux/drives.h"
+#include "winapi/errors.h"
+#include "winapi/faults.h"
+#include "winapi/fileapi.h"
+#include "winapi/inifile.h"
+#include "linux/paths.h"
 
 #include <gtest/gtest.h>
 

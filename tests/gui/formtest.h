@@ -3,22 +3,22 @@
 // drives), the two forms created as the program creates them, prompts answered
 // through the facade, and helpers to read controls by their object names.
 #include "Unit2.h"
+#include "forms/ansi.h"
+#include "forms/prompts.h"
+#include "forms/widgets.h"
 #include "main.h"
-#include "platform/ansi.h"
-#include "platform/errors.h"
-#include "platform/profile.h"
-#include "platform/prompts.h"
-#include "platform/widgets.h"
 #include "testenv.h"
 #include "texts.h"
+#include "winapi/errors.h"
+#include "winapi/profile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -58,8 +58,7 @@ protected:
         chooser = std::make_unique<TForm2>();
     }
 
-    template<typename T = QWidget>
-    T *control(const char *name) const
+    template <typename T = QWidget> T *control(const char *name) const
     {
         T *found = form->findChild<T *>(QString::fromLatin1(name));
         if (!found)

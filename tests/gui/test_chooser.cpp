@@ -209,13 +209,15 @@ TEST_F(ChooserTest, AMissingLibraryAsksForTheLibraryAndShowsNoChooser)
         const char *message;
     } rows[] = {
         {"missing file", "C:\\iTunes\\weg.xml",
-         "Die iTunes-Mediathek \x84" "C:\\iTunes\\weg.xml\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen."},
+         "Die iTunes-Mediathek \x84"
+         "C:\\iTunes\\weg.xml\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen."},
         {"a folder", "C:\\iTunes",
-         "Die iTunes-Mediathek \x84" "C:\\iTunes\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen."},
+         "Die iTunes-Mediathek \x84"
+         "C:\\iTunes\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen."},
         {"no drive behind the letter", "Q:\\iTunes Music Library.xml",
          "Die iTunes-Mediathek \x84Q:\\iTunes Music Library.xml\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 "
          "w\xE4hlen."},
-        {"none set", "", "Die iTunes-Mediathek \x84\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen."},
+        {"none set", "", "Keine iTunes-Mediathek gew\xE4hlt. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen."},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

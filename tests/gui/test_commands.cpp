@@ -18,8 +18,8 @@ protected:
     std::string state() const
     {
         return "Label2=" + label("Label2") + "\nLabel3=" + label("Label3") + "\nLabel4=" + label("Label4")
-               + "\nLabel5=" + label("Label5") + "\nplaylist=" + form->playlistName() + "\nPlayerDrive="
-               + PlayerDrive + "\nLibraryPath=" + LibraryPath + "\n" + TempWorld::snapshot(world.root());
+               + "\nLabel5=" + label("Label5") + "\nplaylist=" + form->playlistName() + "\nPlayerDrive=" + PlayerDrive
+               + "\nLibraryPath=" + LibraryPath + "\n" + TempWorld::snapshot(world.root());
     }
 
     static std::string notADriveLetter(const std::string &answer)
@@ -193,15 +193,33 @@ TEST_F(CommandsTest, ANewDriveWithoutAnyPlaylistGetsEmptyKeys)
     EXPECT_EQ(profileValue("F:\\melodrop.ini", "Melodrop", "PATHTO"), "");
 }
 
-TEST_F(CommandsTest, DriveWithNothingBehindItKeepsTheNewDriveAndShowsTheRefusal)
+// A letter with no drive behind it is refused before anything changes: the
+// player shown, its settings file and the labels stay as they were.
+TEST_F(CommandsTest, ADriveLetterWithNoDriveBehindItIsRefusedAndChangesNothing)
 {
+    struct Row
+    {
+        const char *name;
+        const char *answer;
+        const char *drive; // in the message
+    } rows[] = {
+        {"lower case", "q", "Q:"},
+        {"with colon and backslash", "X:\\", "X:"},
+        {"blanks around", " y: ", "Y:"},
+    };
+    mapPlayer('E');
     start();
-    Prompts::presetInput(QStringLiteral("q"));
-    control<QPushButton>("Button2")->click();
-    EXPECT_EQ(PlayerDrive, "Q:");
-    EXPECT_EQ(label("Label2"), "MP3Player an Q:");
-    ASSERT_EQ(Prompts::boxes().size(), 1u);
-    EXPECT_EQ(Prompts::boxes()[0].text, errorBox("In Q:\\melodrop.ini kann nicht geschrieben werden"));
+    ASSERT_EQ(PlayerDrive, "E:");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string before = state();
+        Prompts::reset();
+        Prompts::presetInput(QString::fromLatin1(row.answer));
+        control<QPushButton>("Button2")->click();
+        ASSERT_EQ(Prompts::boxes().size(), 1u);
+        EXPECT_EQ(Prompts::boxes()[0].text, errorBox(std::string("Das Laufwerk ") + row.drive + " gibt es nicht."));
+        EXPECT_EQ(state(), before);
+    }
 }
 
 TEST_F(CommandsTest, LibraryCommandTakesTheChosenFileAtOnce)
@@ -310,9 +328,9 @@ TEST_F(CommandsTest, SubDirectoryWithoutAPlayerAsksForThePlayerFirst)
         EXPECT_TRUE(Prompts::prompts().empty()) << "asked nothing";
         ASSERT_EQ(Prompts::boxes().size(), 1u);
         EXPECT_EQ(toAnsi(Prompts::boxes()[0].text), texts::NoPlayer);
-        EXPECT_EQ(toAnsi(Prompts::boxes()[0].text),
-                  "Kein MP3-Player gefunden. Bitte den Player anschlie\xDF" "en oder mit \x84MP3Player setzen\x93 "
-                  "w\xE4hlen.");
+        EXPECT_EQ(toAnsi(Prompts::boxes()[0].text), "Kein MP3-Player gefunden. Bitte den Player anschlie\xDF"
+                                                    "en oder mit \x84MP3Player setzen\x93 "
+                                                    "w\xE4hlen.");
         EXPECT_EQ(state(), before);
         EXPECT_FALSE(fs::exists(world.root() / "cwd" / "NOTFOUND" / "melodrop.ini"));
         chooser.reset();

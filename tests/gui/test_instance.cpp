@@ -1,7 +1,7 @@
 // One program at a time per Windows directory: a later start brings the
 // running program's window to the front and ends without touching anything.
-#include "platform/instance.h"
-#include "platform/paths.h"
+#include "forms/instance.h"
+#include "linux/paths.h"
 #include "testenv.h"
 
 #include <QCoreApplication>

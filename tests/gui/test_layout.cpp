@@ -12,8 +12,8 @@ struct ControlRow
     const char *name;
     const char *className;
     const char *parent;
-    QRect geometry; // an empty size: sized to its text, only the place counts
-    const char *caption;  // nullptr: not checked
+    QRect geometry;      // an empty size: sized to its text, only the place counts
+    const char *caption; // nullptr: not checked
 };
 
 const ControlRow form1Controls[] = {

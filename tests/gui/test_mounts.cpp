@@ -4,8 +4,8 @@
 // test, then on real mounts in a mount namespace of the test's own.
 #include "formtest.h"
 
-#include "platform/drives.h"
-#include "platform/paths.h"
+#include "linux/drives.h"
+#include "linux/paths.h"
 
 #include <QElapsedTimer>
 #include <QSocketNotifier>
@@ -183,7 +183,6 @@ TEST_F(MountWatchTest, DrivePromptListsTheDrivesThereAre)
     EXPECT_EQ(Prompts::prompts()[0].text, expected);
     EXPECT_EQ(PlayerDrive, "D:");
 }
-
 
 class RealMountTest : public MountWatchTest
 {

@@ -1,12 +1,12 @@
 // The widget half of the platform layer: text conversion at the window
 // boundary, the guard and its error box, the prompts, the timer and the arrows.
-#include "platform/ansi.h"
-#include "platform/errors.h"
-#include "platform/guard.h"
-#include "platform/prompts.h"
-#include "platform/widgets.h"
+#include "forms/ansi.h"
+#include "forms/guard.h"
+#include "forms/prompts.h"
+#include "forms/widgets.h"
 #include "testenv.h"
 #include "texts.h"
+#include "winapi/errors.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -87,12 +87,11 @@ TEST_F(GuardTest, ErrorsEndInTheErrorBoxWithTheFullStopRule)
         std::function<void()> handler;
         std::string shown;
     } rows[] = {
-        {"settings write error gets a full stop",
-         [] { throw ESettingsWriteError("E:\\melodrop.ini"); },
+        {"settings write error gets a full stop", [] { throw ESettingsWriteError("E:\\melodrop.ini"); },
          "In E:\\melodrop.ini kann nicht geschrieben werden."},
         {"last character a digit", [] { throw EInOutError(32); }, "E/A-Fehler 32."},
-        {"conversion error ends with a quote, which sorts before '.'",
-         [] { throw EConvertError("x1"); }, "'x1' ist kein g\xFCltiger Integerwert."},
+        {"conversion error ends with a quote, which sorts before '.'", [] { throw EConvertError("x1"); },
+         "'x1' ist kein g\xFCltiger Integerwert."},
         {"message ending in '!' stays", [] { throw ESyncError("Halt!"); }, "Halt!"},
         {"message ending in '.' stays", [] { throw ESyncError("Schluss."); }, "Schluss."},
         {"foreign exception is shown too", [] { throw std::runtime_error("kaputt"); }, "kaputt."},
@@ -302,8 +301,7 @@ TEST(PromptSeam, AskInputTellsACancelFromAnAnswer)
             }
         });
         poll.start();
-        EXPECT_EQ(Prompts::askInput(nullptr, "MelodropPC", "Unterverzeichnis", QStringLiteral("Musik\\")),
-                  way.answer);
+        EXPECT_EQ(Prompts::askInput(nullptr, "MelodropPC", "Unterverzeichnis", QStringLiteral("Musik\\")), way.answer);
     }
     Prompts::setUnattended(true);
     Prompts::reset();
@@ -371,15 +369,19 @@ TEST(InputBoxWindow, ButtonsFieldAndAnswers)
         bool confirmed;
     } ways[] = {
         {"Abbrechen", [](InputBox &b) { b.cancelButton()->click(); }, false},
-        {"Escape", [](InputBox &b) {
+        {"Escape",
+         [](InputBox &b) {
              QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
              QApplication::sendEvent(&b, &key);
-         }, false},
+         },
+         false},
         {"closing the window", [](InputBox &b) { b.close(); }, false},
-        {"Enter", [](InputBox &b) {
+        {"Enter",
+         [](InputBox &b) {
              QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
              QApplication::sendEvent(&b, &key);
-         }, true},
+         },
+         true},
     };
     for (const Way &way : ways) {
         SCOPED_TRACE(way.name);
@@ -419,8 +421,8 @@ TEST(Arrows, APressReportsItsArrowOnlyWhenThePositionMoves)
     std::vector<UpDown::Arrow> reported;
     QObject::connect(&arrows, &UpDown::clicked, &arrows, [&](UpDown::Arrow a) { reported.push_back(a); });
 
-    arrows.press(UpDown::Arrow::Up);   // 1 -> 2
-    arrows.press(UpDown::Arrow::Up);   // at the top: nothing, no wrap-around
+    arrows.press(UpDown::Arrow::Up); // 1 -> 2
+    arrows.press(UpDown::Arrow::Up); // at the top: nothing, no wrap-around
     EXPECT_EQ(arrows.position(), 2);
     arrows.press(UpDown::Arrow::Down); // 2 -> 1
     arrows.press(UpDown::Arrow::Down); // 1 -> 0
@@ -435,8 +437,8 @@ TEST(Arrows, APressReportsItsArrowOnlyWhenThePositionMoves)
         QMouseEvent press(QEvent::MouseButtonPress, at, arrows.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QApplication::sendEvent(&arrows, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, arrows.mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, arrows.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(&arrows, &release);
     }
     EXPECT_EQ(reported, (std::vector<UpDown::Arrow>{UpDown::Arrow::Up, UpDown::Arrow::Down}));

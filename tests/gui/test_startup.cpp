@@ -39,54 +39,52 @@ TEST_P(ScanTest, PlayerDriveIsTheLastDriveFromDToZWithTheIndex)
     EXPECT_EQ(label("Label2"), expected == "NOTFOUND" ? "Kein MP3-Player gefunden" : "MP3Player an " + expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drives, ScanTest,
-    ::testing::Values(
-        ScanRow{"NoDriveAtAll", [](FormTest &, TempWorld &) {}, "NOTFOUND"},
-        ScanRow{"DrivesWithoutIndex",
-                [](FormTest &, TempWorld &w) {
-                    w.mapDrive('D');
-                    w.mapDrive('E', false);
-                },
-                "NOTFOUND"},
-        ScanRow{"IndexOnEAndG",
-                [](FormTest &, TempWorld &w) {
-                    ScanTest::player(w, 'E');
-                    ScanTest::player(w, 'G');
-                    w.mapDrive('H');
-                },
-                "G:"},
-        ScanRow{"FirstAndLastLetter",
-                [](FormTest &, TempWorld &w) {
-                    ScanTest::player(w, 'D');
-                    ScanTest::player(w, 'Z');
-                },
-                "Z:"},
-        ScanRow{"IndexThatIsAFolder",
-                [](FormTest &, TempWorld &w) {
-                    ScanTest::player(w, 'E');
-                    fs::create_directories(w.mapDrive('F') / ".index.dat");
-                },
-                "E:"},
-        ScanRow{"IndexDatedBefore1980",
-                [](FormTest &, TempWorld &w) {
-                    const fs::path root = ScanTest::player(w, 'E');
-                    TempWorld::setModified(root / ".index.dat", 1975, 6, 1);
-                },
-                "NOTFOUND"},
-        ScanRow{"DrivesAToCAreNeverAsked",
-                [](FormTest &, TempWorld &w) {
-                    ScanTest::player(w, 'A');
-                    ScanTest::player(w, 'B');
-                    ScanTest::player(w, 'C');
-                },
-                "NOTFOUND"},
-        ScanRow{"IndexInAFolderOfTheDriveIsNotInItsRoot",
-                [](FormTest &, TempWorld &w) {
-                    TempWorld::writeFile(w.mapDrive('E') / "sub" / ".index.dat", "");
-                },
-                "NOTFOUND"}),
-    [](const ::testing::TestParamInfo<ScanRow> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Drives, ScanTest,
+                         ::testing::Values(ScanRow{"NoDriveAtAll", [](FormTest &, TempWorld &) {}, "NOTFOUND"},
+                                           ScanRow{"DrivesWithoutIndex",
+                                                   [](FormTest &, TempWorld &w) {
+                                                       w.mapDrive('D');
+                                                       w.mapDrive('E', false);
+                                                   },
+                                                   "NOTFOUND"},
+                                           ScanRow{"IndexOnEAndG",
+                                                   [](FormTest &, TempWorld &w) {
+                                                       ScanTest::player(w, 'E');
+                                                       ScanTest::player(w, 'G');
+                                                       w.mapDrive('H');
+                                                   },
+                                                   "G:"},
+                                           ScanRow{"FirstAndLastLetter",
+                                                   [](FormTest &, TempWorld &w) {
+                                                       ScanTest::player(w, 'D');
+                                                       ScanTest::player(w, 'Z');
+                                                   },
+                                                   "Z:"},
+                                           ScanRow{"IndexThatIsAFolder",
+                                                   [](FormTest &, TempWorld &w) {
+                                                       ScanTest::player(w, 'E');
+                                                       fs::create_directories(w.mapDrive('F') / ".index.dat");
+                                                   },
+                                                   "E:"},
+                                           ScanRow{"IndexDatedBefore1980",
+                                                   [](FormTest &, TempWorld &w) {
+                                                       const fs::path root = ScanTest::player(w, 'E');
+                                                       TempWorld::setModified(root / ".index.dat", 1975, 6, 1);
+                                                   },
+                                                   "NOTFOUND"},
+                                           ScanRow{"DrivesAToCAreNeverAsked",
+                                                   [](FormTest &, TempWorld &w) {
+                                                       ScanTest::player(w, 'A');
+                                                       ScanTest::player(w, 'B');
+                                                       ScanTest::player(w, 'C');
+                                                   },
+                                                   "NOTFOUND"},
+                                           ScanRow{"IndexInAFolderOfTheDriveIsNotInItsRoot",
+                                                   [](FormTest &, TempWorld &w) {
+                                                       TempWorld::writeFile(w.mapDrive('E') / "sub" / ".index.dat", "");
+                                                   },
+                                                   "NOTFOUND"}),
+                         [](const ::testing::TestParamInfo<ScanRow> &row) { return std::string(row.param.name); });
 
 TEST_F(StartupTest, PcSettingsFillTheLibraryPathAndNormalSizeIsTheFullWindow)
 {
@@ -143,8 +141,8 @@ TEST_F(StartupTest, OnlyExactlyMiniStartsCompactMode)
     {
         const char *stored; // nullptr: no key
         bool shrinks;
-    } rows[] = {{"mini", true}, {"Mini", false}, {"MINI", false}, {"norma", false},
-                {"minis", false}, {"", false}, {nullptr, false}};
+    } rows[] = {{"mini", true},   {"Mini", false}, {"MINI", false}, {"norma", false},
+                {"minis", false}, {"", false},     {nullptr, false}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.stored ? row.stored : "(no key)");
         writePcSettings(row.stored ? std::string("[Melodrop]\r\nFensterModus=") + row.stored + "\r\n"

@@ -2,8 +2,8 @@
 // the box that ends it.
 #include "formtest.h"
 
-#include "platform/fileapi.h"
-#include "platform/paths.h"
+#include "linux/paths.h"
+#include "winapi/fileapi.h"
 
 #include <functional>
 
@@ -75,7 +75,8 @@ TEST_F(SyncButtonTest, SyncTakesLabel3AtTheMomentItIsPressed)
     EXPECT_EQ(LibraryPath, "C:\\iTunes\\fehlt.xml");
     ASSERT_EQ(Prompts::boxes().size(), 1u);
     EXPECT_EQ(toAnsi(Prompts::boxes()[0].text),
-              "Die iTunes-Mediathek \x84" "C:\\iTunes\\fehlt.xml\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen.");
+              "Die iTunes-Mediathek \x84"
+              "C:\\iTunes\\fehlt.xml\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen.");
     EXPECT_EQ(Prompts::boxes()[0].icon, Prompts::Icon::Error);
 }
 
@@ -94,26 +95,34 @@ TEST_F(SyncButtonTest, WhatIsMissingIsSaidBeforeAnythingRuns)
         std::string message;
     } rows[] = {
         // Sync looks for a player that is not there first: these rows have none to find.
-        {"no player found", [this] {
+        {"no player found",
+         [this] {
              PlayerDrive = "NOTFOUND";
              fs::remove(world.windowsDir() / "drives" / "e:");
-         }, noPlayer},
+         },
+         noPlayer},
         {"player pulled out", [this] { fs::remove(world.windowsDir() / "drives" / "e:"); }, noPlayer},
-        {"drive set to a letter without a drive", [this] {
+        {"drive set to a letter without a drive",
+         [this] {
              PlayerDrive = "Q:";
              fs::remove(world.windowsDir() / "drives" / "e:");
-         }, noPlayer},
-        {"no player and no library", [this] {
+         },
+         noPlayer},
+        {"no player and no library",
+         [this] {
              PlayerDrive = "NOTFOUND";
              fs::remove(world.windowsDir() / "drives" / "e:");
              setLabelText(control<QLabel>("Label3"), QStringLiteral("C:\\iTunes\\fehlt.xml"));
-         }, noPlayer},
-        {"library missing", [this] { setLabelText(control<QLabel>("Label3"), QStringLiteral("C:\\iTunes\\fehlt.xml")); },
-         noLibrary},
-        {"library missing and no playlist", [this] {
+         },
+         noPlayer},
+        {"library missing",
+         [this] { setLabelText(control<QLabel>("Label3"), QStringLiteral("C:\\iTunes\\fehlt.xml")); }, noLibrary},
+        {"library missing and no playlist",
+         [this] {
              setLabelText(control<QLabel>("Label3"), QStringLiteral("C:\\iTunes\\fehlt.xml"));
              form->setPlaylistName("");
-         }, noLibrary},
+         },
+         noLibrary},
         {"no playlist", [this] { form->setPlaylistName(""); }, noPlaylist},
     };
     for (const Row &row : rows) {

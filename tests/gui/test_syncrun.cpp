@@ -4,7 +4,7 @@
 // stands in for the engine; it stops at gates that the test opens.
 #include "formtest.h"
 
-#include "syncrun.h"
+#include "logic/syncrun.h"
 
 #include <QFontInfo>
 
@@ -31,6 +31,8 @@ public:
     static constexpr int All = 1000;
     // Asked after the library, before the first copy, when set: bytes needed and free.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> room;
+    // Asked after the library, before the first copy, when set: deletes and copies.
+    std::optional<std::pair<int, int>> deletes;
     // The report to end with when the run is not cancelled; empty: every title copied.
     std::optional<SyncReport> report;
     // Raised instead of returning, after the last copy.
@@ -56,6 +58,11 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         return m_roomAnswer;
+    }
+    std::optional<bool> deleteAnswer() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_deleteAnswer;
     }
     bool sawPlaylistFile() const { return m_playlistFile.load(); }
     SyncRequest request() const
@@ -83,7 +90,14 @@ public:
             const std::lock_guard lock(m_mutex);
             m_roomAnswer = yes;
         }
-        if (!goOn)
+        bool confirmed = true;
+        if (deletes) {
+            confirmed = options.progress->confirmDeletes(deletes->first, deletes->second);
+            const std::lock_guard lock(m_mutex);
+            m_deleteAnswer = confirmed;
+        }
+        // As the engine does: a run whose deletes were not confirmed changes nothing.
+        if (!goOn || !confirmed)
             return cancelled(done);
         for (int copy = 0; copy < total; ++copy) {
             options.progress->copying(copy, total);
@@ -124,6 +138,7 @@ private:
     int m_open = 0;
     int m_waitingAt = -1;
     std::optional<bool> m_roomAnswer;
+    std::optional<bool> m_deleteAnswer;
     std::atomic<bool> m_playlistFile{false};
     SyncRequest m_request;
 };
@@ -190,7 +205,7 @@ protected:
 class ButtonTextRecorder : public QObject
 {
 public:
-    explicit ButtonTextRecorder(QPushButton *button) : m_button(button) {}
+    explicit ButtonTextRecorder(QPushButton *button) : m_button(button) { }
     std::vector<QString> texts;
 
 protected:
@@ -427,6 +442,69 @@ TEST_F(SyncRunTest, ARoomQuestionAfterCancelIsAnsweredNeinWithoutAsking)
               "Abgebrochen: 0 von 3 Titeln kopiert.\n0 kopiert, 0 gel\xF6scht, 0 schon vorhanden.");
 }
 
+TEST_F(SyncRunTest, TheDeleteQuestionHoldsTheRunUntilAnswered)
+{
+    struct Case
+    {
+        const char *what;
+        int deletes;
+        int copies;
+        std::optional<bool> preset; // empty: the box is closed
+        bool answer;
+        const char *result;
+    };
+    for (const Case &c : {
+             Case{"Ja", 20, 3, true, true, "Abgeschlossen!\n3 kopiert, 0 gel\xF6scht, 0 schon vorhanden."},
+             Case{"Nein", 250, 0, false, false,
+                  "Abgebrochen: 0 von 3 Titeln kopiert.\n0 kopiert, 0 gel\xF6scht, 0 schon vorhanden."},
+             Case{"box closed", 21, 7, std::nullopt, false,
+                  "Abgebrochen: 0 von 3 Titeln kopiert.\n0 kopiert, 0 gel\xF6scht, 0 schon vorhanden."},
+         }) {
+        SCOPED_TRACE(c.what);
+        if (!form)
+            start();
+        Prompts::reset();
+        script.deletes = {c.deletes, c.copies};
+        if (c.preset)
+            Prompts::presetQuestion(*c.preset);
+        script.open(ScriptedRun::All);
+        sync();
+        ASSERT_EQ(questions().size(), 1u);
+        EXPECT_EQ(questions()[0].caption, QStringLiteral("MelodropPC"));
+        EXPECT_EQ(toAnsi(questions()[0].text), std::to_string(c.deletes) + " Titel werden vom Player gel\xF6scht und "
+                                                   + std::to_string(c.copies) + " kopiert. Fortfahren?");
+        EXPECT_EQ(script.deleteAnswer(), c.answer);
+        ASSERT_EQ(Prompts::boxes().size(), 1u);
+        EXPECT_EQ(toAnsi(Prompts::boxes()[0].text), c.result);
+    }
+}
+
+// A delete question that comes while "Sync abbrechen?" is open waits for it,
+// and after a "Ja" there is nothing more to ask: the answer is "Nein".
+TEST_F(SyncRunTest, ADeleteQuestionDuringTheCancelQuestionIsAnsweredNeinAfterACancel)
+{
+    script.deletes = {40, 1};
+    start();
+    startAndStopAt(0);
+    Prompts::presetQuestion(true);
+    syncButton()->click();
+    finishSync();
+    EXPECT_EQ(script.deleteAnswer(), false);
+    EXPECT_EQ(questions().size(), 1u) << "only \"Sync abbrechen?\"";
+}
+
+// Sync stores the playlist on the player as it starts, as the chooser does.
+TEST_F(SyncRunTest, SyncStoresThePlaylistOnThePlayer)
+{
+    start();
+    form->setPlaylistName("Andere Liste");
+    ASSERT_EQ(profileValue("E:\\melodrop.ini", "Melodrop", "Playliste"), "Mix");
+    script.open(ScriptedRun::All);
+    sync();
+    EXPECT_EQ(profileValue("E:\\melodrop.ini", "Melodrop", "Playliste"), "Andere Liste");
+    EXPECT_EQ(profileValue("E:\\melodrop.ini", "Melodrop", "PATHTO"), "Musik\\");
+}
+
 SyncReport failures(int count)
 {
     SyncReport report;
@@ -511,8 +589,7 @@ TEST_F(SyncRunTest, AnErrorOfTheRunReachesTheErrorBoxOnTheWindowThread)
     };
     for (const Case &c : {
              Case{"disk full", [] { throw EInOutError(101); }, "Zu wenig Speicherplatz."},
-             Case{"conversion", [] { throw EConvertError("$zz"); },
-                  "'$zz' ist kein g\xFCltiger Integerwert."},
+             Case{"conversion", [] { throw EConvertError("$zz"); }, "'$zz' ist kein g\xFCltiger Integerwert."},
              Case{"not the tool's own", [] { throw std::runtime_error("kaputt"); }, "kaputt."},
          }) {
         SCOPED_TRACE(c.what);

@@ -8,6 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 dir=${1:-build-package}
 name=MelodropPC
+# The application id: the desktop entry's, the icon's and the AppStream file's name.
+id=$(sed -n 's/^set(MELODROP_DESKTOP_FILE_NAME "\(.*\)")$/\1/p' CMakeLists.txt)
 failures=0
 fail() {
     echo "package check: $*" >&2
@@ -23,13 +25,10 @@ check_desktop() {
 }
 # `appstreamcli validate FILE`, or `validate-tree DIR` for an installed tree
 # (there the AppStream file's desktop entry must be found too). Every issue but
-# the pedantic ones fails (--strict), with one exception: the component id is the
-# desktop file's name, MelodropPC, which X11's window class (the application
-# name) must match for StartupWMClass, not a reverse domain name.
+# the pedantic ones fails (--strict).
 appstream_validate() {
     local out
-    if ! out=$(appstreamcli "$1" --no-net --strict \
-            --override=cid-desktopapp-is-not-rdns=pedantic "$2" 2>&1); then
+    if ! out=$(appstreamcli "$1" --no-net --strict "$2" 2>&1); then
         fail "appstreamcli $1 $2: $out"
     fi
 }
@@ -38,20 +37,23 @@ desktop_value() {
     sed -n "s/^$2=//p" "$1" | head -n 1
 }
 
-check_desktop "res/$name.desktop"
-appstream_validate validate "res/$name.metainfo.xml"
+grep -qE '^[a-z0-9]+(\.[a-z0-9]+){2,}$' <<<"$id" || fail "the application id '$id' is no reverse domain name"
+check_desktop "res/$id.desktop"
+appstream_validate validate "res/$id.metainfo.xml"
 # The entry, its window and its AppStream file name one another.
-[ "$(desktop_value "res/$name.desktop" StartupWMClass)" = "$name" ] \
+[ "$(desktop_value "res/$id.desktop" StartupWMClass)" = "$name" ] \
     || fail "StartupWMClass is not $name"
-[ "$(desktop_value "res/$name.desktop" Icon)" = "$name" ] || fail "Icon is not $name"
-[ "$(desktop_value "res/$name.desktop" Exec)" = "$name" ] || fail "Exec is not $name"
-grep -qxF "  <id>$name</id>" "res/$name.metainfo.xml" || fail "the AppStream id is not $name"
-grep -qF "<launchable type=\"desktop-id\">$name.desktop</launchable>" "res/$name.metainfo.xml" \
-    || fail "the AppStream file does not launch $name.desktop"
-grep -qF "setDesktopFileName(QStringLiteral(MELODROP_DESKTOP_FILE_NAME))" src/Melodrop.cpp \
+[ "$(desktop_value "res/$id.desktop" Icon)" = "$id" ] || fail "Icon is not $id"
+[ "$(desktop_value "res/$id.desktop" Exec)" = "$name" ] || fail "Exec is not $name"
+grep -qxF "  <id>$id</id>" "res/$id.metainfo.xml" || fail "the AppStream id is not $id"
+grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "res/$id.metainfo.xml" \
+    || fail "the AppStream file does not launch $id.desktop"
+grep -qF "setDesktopFileName(QStringLiteral(MELODROP_DESKTOP_FILE_NAME))" src/forms/Melodrop.cpp \
     || fail "the program does not declare its desktop file name"
-grep -qxF "set(MELODROP_DESKTOP_FILE_NAME \"$name\")" CMakeLists.txt \
-    || fail "MELODROP_DESKTOP_FILE_NAME is not $name"
+# The newest release the AppStream file lists is the project's version.
+version=$(sed -n 's/^project(MelodropPC VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+grep -m1 '<release ' "res/$id.metainfo.xml" | grep -qF "version=\"$version\"" \
+    || fail "the AppStream file's newest release is not $version"
 
 deb=$(scripts/package.sh "$dir" | tail -n 1)
 echo "package check: $deb"
@@ -76,7 +78,7 @@ field() {
     dpkg-deb -f "$deb" "$1"
 }
 [ "$(field Package)" = melodroppc ] || fail "Package is '$(field Package)'"
-[ "$(field Version)" = "$(sed -n 's/^project(MelodropPC VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)" ] \
+[ "$(field Version)" = "$version" ] \
     || fail "Version '$(field Version)' is not the project's"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
 depends=$(field Depends)
@@ -85,6 +87,10 @@ for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
     grep -qxF "$lib" <<<"$depends_names" || fail "Depends lacks $lib: $depends"
 done
 grep -qE 'asan|ubsan' <<<"$depends_names" && fail "Depends names a sanitizer runtime: $depends"
+grep -qE '^[^<>]+ <[^<>@ ]+@[^<>@ ]+\.[a-z]+>$' <<<"$(field Maintainer)" \
+    || fail "Maintainer '$(field Maintainer)' is no name with an address"
+grep -qxF qt6-translations-l10n <<<"$(sed 's/ ([^)]*)//g; s/, */\n/g' <<<"$(field Recommends)")" \
+    || fail "Recommends lacks qt6-translations-l10n: $(field Recommends)"
 
 # The packaged files themselves.
 dpkg-deb -x "$deb" "$work/root"
@@ -93,15 +99,19 @@ share=$work/root/usr/share
 file -b "$work/root/usr/bin/$name" | grep -q '^ELF .*, stripped$' \
     || fail "usr/bin/$name is not a stripped executable: $(file -b "$work/root/usr/bin/$name")"
 for size in 16 24 32 48 64 128 256; do
-    png=$share/icons/hicolor/${size}x${size}/apps/$name.png
+    png=$share/icons/hicolor/${size}x${size}/apps/$id.png
     [ -f "$png" ] || continue
     file -b "$png" | grep -q "^PNG image data, $size x $size, 8-bit/color RGBA" \
         || fail "icon ${size}x${size} is $(file -b "$png")"
 done
-file -b "$share/icons/hicolor/scalable/apps/$name.svg" | grep -q '^SVG Scalable Vector Graphics image' \
+file -b "$share/icons/hicolor/scalable/apps/$id.svg" | grep -q '^SVG Scalable Vector Graphics image' \
     || fail "the scalable icon is not an SVG image"
-cmp -s "$share/applications/$name.desktop" "res/$name.desktop" || fail "the packaged desktop entry differs"
-cmp -s "$share/metainfo/$name.metainfo.xml" "res/$name.metainfo.xml" || fail "the packaged AppStream file differs"
+cmp -s "$share/applications/$id.desktop" "res/$id.desktop" || fail "the packaged desktop entry differs"
+cmp -s "$share/metainfo/$id.metainfo.xml" "res/$id.metainfo.xml" || fail "the packaged AppStream file differs"
+# The documentation Debian asks of every package.
+cmp -s "$share/doc/melodroppc/copyright" res/doc/copyright || fail "the packaged copyright file differs"
+gzip -dc "$share/doc/melodroppc/changelog.gz" | cmp -s - res/doc/changelog || fail "the packaged changelog differs"
+head -n 1 res/doc/changelog | grep -qF "melodroppc ($version)" || fail "the changelog's newest entry is not $version"
 
 # cmake --install puts the same files below its prefix.
 cmake --install "$dir" --prefix "$work/prefix" >/dev/null

@@ -3,7 +3,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 
-#include "platform/drives.h"
+#include "linux/drives.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -25,6 +25,11 @@ TempWorld::TempWorld()
     if (const char *old = std::getenv("XDG_CONFIG_HOME"))
         m_oldXdg = old;
     setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+    // Nothing in the home of the user who runs the tests is proposed or read.
+    if (const char *old = std::getenv("HOME"))
+        m_oldHome = old;
+    fs::create_directories(home());
+    setenv("HOME", home().c_str(), 1);
     fs::create_directories(windowsDir() / "drives");
     m_oldCwd = fs::current_path();
     fs::create_directories(m_root / "cwd");
@@ -43,6 +48,10 @@ TempWorld::~TempWorld()
         setenv("XDG_CONFIG_HOME", m_oldXdg->c_str(), 1);
     else
         unsetenv("XDG_CONFIG_HOME");
+    if (m_oldHome)
+        setenv("HOME", m_oldHome->c_str(), 1);
+    else
+        unsetenv("HOME");
     // Folders made read-only by a test must become writable again to be removed.
     for (auto it = fs::recursive_directory_iterator(m_root, fs::directory_options::skip_permission_denied, ec);
          it != fs::recursive_directory_iterator(); it.increment(ec)) {
@@ -99,7 +108,10 @@ void TempWorld::setModified(const fs::path &path, int year, int month, int day, 
     tm.tm_sec = second;
     tm.tm_isdst = -1;
     std::time_t t = std::mktime(&tm);
-    struct utimbuf times{t, t};
+    struct utimbuf times
+    {
+        t, t
+    };
     if (utime(path.c_str(), &times) != 0)
         throw std::runtime_error("utime failed for " + path.string());
 }

@@ -18,6 +18,8 @@ public:
 
     std::filesystem::path root() const { return m_root; }
     std::filesystem::path windowsDir() const { return m_root / "config" / "melodrop"; }
+    // HOME while the world lives (created, empty).
+    std::filesystem::path home() const { return m_root / "home"; }
     // The world's mount table (empty at first) and its one media root, which
     // does not exist until a test makes it.
     std::filesystem::path mountTable() const { return m_root / "mountinfo"; }
@@ -40,6 +42,7 @@ public:
 private:
     std::filesystem::path m_root;
     std::optional<std::string> m_oldXdg;
+    std::optional<std::string> m_oldHome;
     std::filesystem::path m_oldCwd;
 };
 

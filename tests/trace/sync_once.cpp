@@ -3,7 +3,7 @@
 //   melodrop_sync_once <file of source paths, one a line> <player drive> <sub-directory, as "Musik\">
 // The drives are those of the Windows directory the environment names.
 #include "iTunesPlugs.h"
-#include "platform/errors.h"
+#include "winapi/errors.h"
 
 #include <cstdio>
 #include <fstream>

@@ -3,13 +3,13 @@
 // Sync button pressed. Runs under Xvfb on the xcb platform, so the window gets
 // a real native window, real exposure and real pixels to grab.
 #include "Unit2.h"
+#include "forms/ansi.h"
+#include "forms/prompts.h"
+#include "forms/widgets.h"
 #include "iTunesPlugs.h"
+#include "linux/drives.h"
+#include "logic/syncrun.h"
 #include "main.h"
-#include "platform/ansi.h"
-#include "platform/drives.h"
-#include "platform/prompts.h"
-#include "platform/widgets.h"
-#include "syncrun.h"
 #include "testenv.h"
 #include "texts.h"
 
@@ -77,7 +77,9 @@ const Title KaeseBrot{"03 Käse & Brot.mp3", "03 K\xE4se & Brot.mp3",
                       "Musik/Die Blechbläser/Großstadtmusik/03 Käse & Brot.mp3"};
 const Title Cafe{"02 Café am Fluss.mp3", "02 Caf\xE9 am Fluss.mp3",
                  "Musik/Jörg Müller/Öffentliche Übungen/02 Café am Fluss.mp3"};
-const Title SuesseTraeume{"03 Süße Träume.mp3", "03 S\xFC\xDF" "e Tr\xE4ume.mp3",
+const Title SuesseTraeume{"03 Süße Träume.mp3",
+                          "03 S\xFC\xDF"
+                          "e Tr\xE4ume.mp3",
                           "Musik/Jörg Müller/Öffentliche Übungen/03 Süße Träume.mp3"};
 const Title Moewen{"02 Möwen im Wind.mp3", "02 M\xF6wen im Wind.mp3",
                    "Musik/Quartett Übersee/Wellen/02 Möwen im Wind.mp3"};
@@ -97,9 +99,9 @@ protected:
         m_outputDir = fs::current_path();
         m_world = std::make_unique<TempWorld>();
         m_demo = m_world->root() / "demo";
-        const int exitCode = QProcess::execute(QStringLiteral(MELODROP_PYTHON),
-                                               {QStringLiteral(MELODROP_DEMO_WORLD_SCRIPT),
-                                                QString::fromStdString(m_demo.string())});
+        const int exitCode = QProcess::execute(
+            QStringLiteral(MELODROP_PYTHON),
+            {QStringLiteral(MELODROP_DEMO_WORLD_SCRIPT), QString::fromStdString(m_demo.string())});
         ASSERT_EQ(exitCode, 0) << "make_demo_world.py failed";
         setenv("XDG_CONFIG_HOME", (m_demo / "config").c_str(), 1);
         Prompts::setUnattended(true);
@@ -122,14 +124,14 @@ protected:
         m_form = std::make_unique<TForm1>();
         m_chooser = std::make_unique<TForm2>();
         m_form->show();
-        ASSERT_TRUE(processEventsUntil([this] { return m_form->windowHandle() && m_form->windowHandle()->isExposed(); }))
-            << "the main window was never exposed";
+        ASSERT_TRUE(processEventsUntil([this] {
+            return m_form->windowHandle() && m_form->windowHandle()->isExposed();
+        })) << "the main window was never exposed";
         // Let the first paint reach the server.
         QCoreApplication::processEvents();
     }
 
-    template<typename T>
-    T *control(QWidget *form, const char *name)
+    template <typename T> T *control(QWidget *form, const char *name)
     {
         T *found = form->findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
@@ -216,8 +218,8 @@ TEST_F(DemoSyncTest, SyncCopiesThePlayersPlaylistAndListsItInTheIndex)
     ASSERT_NE(logo, nullptr);
     ASSERT_FALSE(logo->picture().isNull()) << "the logo resource did not load";
     // The logo's box starts a little left of the window, as its group box does.
-    const QRect logoArea =
-        logo->pictureRect().translated(logo->mapTo(m_form.get(), QPoint(0, 0))).intersected(before.rect());
+    const QRect logoArea
+        = logo->pictureRect().translated(logo->mapTo(m_form.get(), QPoint(0, 0))).intersected(before.rect());
     ASSERT_FALSE(logoArea.isEmpty());
     int bluePixels = 0;
     for (int y = logoArea.top(); y <= logoArea.bottom(); ++y) {
@@ -227,8 +229,8 @@ TEST_F(DemoSyncTest, SyncCopiesThePlayersPlaylistAndListsItInTheIndex)
                 ++bluePixels;
         }
     }
-    EXPECT_GT(bluePixels, logoArea.width() * logoArea.height() / 10) << "logo area " << logoArea.width() << "x"
-                                                                      << logoArea.height();
+    EXPECT_GT(bluePixels, logoArea.width() * logoArea.height() / 10)
+        << "logo area " << logoArea.width() << "x" << logoArea.height();
 
     pressSync();
 
@@ -268,8 +270,10 @@ TEST_F(DemoSyncTest, ChosenPlaylistReplacesTheFilesOfTheEarlierOne)
     for (int row = 0; row < list->count(); ++row)
         names << list->item(row)->text();
     // "Rock &#38; Pop" and the UTF-8 of "Ruhige Stücke" decoded.
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Mediathek"), QStringLiteral("Lieblingslieder"),
-                                  QStringLiteral("Rock & Pop"), QString::fromUtf8("Ruhige St\xC3\xBC" "cke")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("Mediathek"), QStringLiteral("Lieblingslieder"), QStringLiteral("Rock & Pop"),
+                           QString::fromUtf8("Ruhige St\xC3\xBC"
+                                             "cke")}));
     EXPECT_EQ(list->currentRow(), 1);
     screenshot(m_chooser.get(), "xvfb-demo-chooser.png");
 
@@ -306,7 +310,7 @@ TEST_F(DemoSyncTest, ChosenPlaylistReplacesTheFilesOfTheEarlierOne)
 class HeldProgress : public SyncProgress
 {
 public:
-    HeldProgress(SyncProgress *inner, const std::atomic<bool> &release) : m_inner(inner), m_release(release) {}
+    HeldProgress(SyncProgress *inner, const std::atomic<bool> &release) : m_inner(inner), m_release(release) { }
 
     void readingLibrary() override { m_inner->readingLibrary(); }
     void copying(int done, int total) override
@@ -390,15 +394,17 @@ TEST_F(DemoSyncTest, ALongCopyShowsProgressAndStopsOnRequest)
     EXPECT_EQ(Prompts::prompts()[0].kind, Prompts::Kind::Question);
     EXPECT_EQ(Prompts::prompts()[0].text, QStringLiteral("Sync abbrechen?"));
     ASSERT_EQ(Prompts::boxes().size(), 1u);
-    EXPECT_TRUE(Prompts::boxes()[0].text.startsWith(QStringLiteral("Abgebrochen: "))) << qPrintable(Prompts::boxes()[0].text);
+    EXPECT_TRUE(Prompts::boxes()[0].text.startsWith(QStringLiteral("Abgebrochen: ")))
+        << qPrintable(Prompts::boxes()[0].text);
     EXPECT_EQ(Prompts::boxes()[0].icon, Prompts::Icon::None);
     EXPECT_EQ(sync->text(), QStringLiteral("Sync"));
     EXPECT_TRUE(control<QPushButton>(m_form.get(), "Button2")->isEnabled());
     // No half-copied title stands under its name.
     for (const Title &title : Lieblingslieder) {
         const fs::path copy = player() / "Musik" / title.diskName;
-        if (fs::exists(copy))
+        if (fs::exists(copy)) {
             EXPECT_EQ(fs::file_size(copy), Large) << copy;
+        }
     }
 
     arrows->press(UpDown::Arrow::Down);
@@ -406,7 +412,8 @@ TEST_F(DemoSyncTest, ALongCopyShowsProgressAndStopsOnRequest)
     Prompts::reset();
     pressSync();
     ASSERT_EQ(Prompts::boxes().size(), 1u);
-    EXPECT_TRUE(Prompts::boxes()[0].text.startsWith(QStringLiteral("Abgeschlossen!\n"))) << qPrintable(Prompts::boxes()[0].text);
+    EXPECT_TRUE(Prompts::boxes()[0].text.startsWith(QStringLiteral("Abgeschlossen!\n")))
+        << qPrintable(Prompts::boxes()[0].text);
     for (const Title &title : Lieblingslieder)
         EXPECT_EQ(fs::file_size(player() / "Musik" / title.diskName), Large) << title.diskName;
     screenshot(m_form.get(), "xvfb-long-copy-done.png");
@@ -441,9 +448,8 @@ TEST_F(DemoSyncTest, CompactModeKeepsSyncAndArrowsInView)
         // What a click at the control's middle reaches: the control itself,
         // not the banner or another control drawn over it.
         QWidget *hit = m_form->childAt(moving->geometry().center());
-        EXPECT_TRUE(hit == moving || moving->isAncestorOf(hit))
-            << qPrintable(moving->objectName()) << " is covered by "
-            << (hit ? qPrintable(hit->objectName()) : "nothing");
+        EXPECT_TRUE(hit == moving || moving->isAncestorOf(hit)) << qPrintable(moving->objectName()) << " is covered by "
+                                                                << (hit ? qPrintable(hit->objectName()) : "nothing");
     }
     screenshot(m_form.get(), "xvfb-demo-compact.png");
 
@@ -467,8 +473,7 @@ TEST_F(DemoSyncTest, StickPluggedInStaysOutOfTheDemo)
     const fs::path stick = m_world->mediaRoot() / "PLAYER";
     fs::create_directories(stick);
     TempWorld::writeFile(stick / ".index.dat", "");
-    TempWorld::writeFile(m_world->mountTable(),
-                         "40 1 8:17 / " + stick.string() + " rw shared:1 - vfat /dev/sdb1 rw\n");
+    TempWorld::writeFile(m_world->mountTable(), "40 1 8:17 / " + stick.string() + " rw shared:1 - vfat /dev/sdb1 rw\n");
     std::string letters;
     for (const MappedDrive &drive : mappedDrives())
         letters += drive.letter;

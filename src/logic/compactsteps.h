@@ -1,0 +1,41 @@
+#pragma once
+// The steps of the compact-mode animation, without a window: the shrink goes
+// down to an outer size of 118 x 70, the restore back up to the size the
+// window was created with, 5 pixels a tick, first the height, then the width.
+// A restore step never goes past the created size, so that a shrink the
+// window system cut short off the 5-pixel grid still ends exactly there.
+class CompactSteps
+{
+public:
+    static constexpr int CompactWidth = 118;
+    static constexpr int CompactHeight = 70;
+    static constexpr int Step = 5;
+
+    static CompactSteps shrink() { return CompactSteps(-1, CompactWidth, CompactHeight); }
+    static CompactSteps restore(int normalWidth, int normalHeight)
+    {
+        return CompactSteps(+1, normalWidth, normalHeight);
+    }
+
+    bool shrinks() const { return m_direction < 0; }
+    // The change of one step from `height` (or `width`); 0 once it has arrived.
+    int heightStep(int height) const { return step(height, m_height); }
+    int widthStep(int width) const { return step(width, m_width); }
+    bool heightArrived(int height) const { return arrived(height, m_height); }
+    bool widthArrived(int width) const { return arrived(width, m_width); }
+
+private:
+    CompactSteps(int direction, int width, int height) : m_direction(direction), m_width(width), m_height(height) { }
+
+    bool arrived(int value, int goal) const { return m_direction < 0 ? value <= goal : value >= goal; }
+    int step(int value, int goal) const
+    {
+        if (arrived(value, goal))
+            return 0;
+        return m_direction < 0 ? -Step : (goal - value < Step ? goal - value : Step);
+    }
+
+    int m_direction;
+    int m_width;
+    int m_height;
+};

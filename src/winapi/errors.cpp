@@ -1,0 +1,89 @@
+#include "winapi/errors.h"
+
+#include "winapi/errorcodes.h"
+
+#include "texts.h"
+
+#include <cerrno>
+
+EInOutError::EInOutError(int code) : EMelodropError(ioErrorMessage(code)), m_code(code)
+{ }
+
+EConvertError::EConvertError(const std::string &text) : EMelodropError(texts::format(texts::ConvertError, text))
+{ }
+
+ESettingsWriteError::ESettingsWriteError(const std::string &fileName)
+    : EMelodropError(texts::format(texts::SettingsWriteError, fileName))
+{ }
+
+std::string ioErrorMessage(int code)
+{
+    switch (code) {
+    case wincode::FileNotFound:
+        return texts::IoFileNotFound;
+    case wincode::PathNotFound:
+        return texts::IoInvalidFileName;
+    case wincode::TooManyOpenFiles:
+        return texts::IoTooManyOpenFiles;
+    case wincode::AccessDenied:
+        return texts::IoAccessDenied;
+    case wincode::ReadBeyondEnd:
+        return texts::IoReadBeyondEnd;
+    case wincode::DiskFull:
+        return texts::IoDiskFull;
+    case wincode::InvalidNumericInput:
+        return texts::IoInvalidNumericInput;
+    default:
+        return texts::format(texts::IoOther, code);
+    }
+}
+
+int windowsCodeFromErrno(int err)
+{
+    switch (err) {
+    case ENOENT:
+        return wincode::FileNotFound;
+    case ENOTDIR:
+        return wincode::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return wincode::AccessDenied;
+    case EMFILE:
+    case ENFILE:
+        return wincode::TooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+        return wincode::DiskFull; // as the runtime reports it
+    case EEXIST:
+        return wincode::FileExists;
+    case EBUSY:
+    case ETXTBSY:
+        return wincode::SharingViolation;
+    case ENAMETOOLONG:
+        return wincode::FileNameTooLong;
+    case ENODEV:
+    case ENXIO:
+    case ENOMEDIUM:
+        return wincode::NotReady;
+    case EINVAL:
+        return wincode::InvalidParameter;
+    case ENOMEM:
+        return wincode::NotEnoughMemory;
+    default:
+        return wincode::GeneralFailure; // EIO and everything without a closer match
+    }
+}
+
+void raiseInOutError(int code)
+{
+    throw EInOutError(code);
+}
+
+std::string errorBoxText(const std::string &message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
+        return message + ".";
+    return message;
+}

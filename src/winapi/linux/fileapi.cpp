@@ -1,0 +1,529 @@
+#include "winapi/fileapi.h"
+
+#include "winapi/errorcodes.h"
+#include "winapi/errors.h"
+
+#include "common/cp1252.h"
+#include "linux/paths.h"
+#include "winapi/faults.h"
+#include "winapi/linux/lasterror.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kTempPrefix[] = ".melodrop-copy-";
+constexpr char kTempSuffix[] = ".tmp";
+constexpr std::size_t kTempPrefixLength = sizeof(kTempPrefix) - 1;
+constexpr std::size_t kTempSuffixLength = sizeof(kTempSuffix) - 1;
+constexpr std::size_t kTempRandomLength = 8;
+
+// Bytes per step of a copy. The build with fault points copies in small steps,
+// so that a test can cut a copy off in its middle.
+#ifdef MELODROP_FAULT_POINTS
+constexpr std::size_t kCopyStep = std::size_t(1) << 16;
+constexpr std::size_t kCancellableCopyStep = kCopyStep;
+#else
+constexpr std::size_t kCopyStep = std::size_t(1) << 30;
+// A copy that may be cancelled looks at its flag every few megabytes: soon
+// enough for a slow stick, rarely enough to cost nothing.
+constexpr std::size_t kCancellableCopyStep = std::size_t(8) << 20;
+#endif
+
+bool isTempNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+std::string folderOf(const std::string &nativePath)
+{
+    std::string::size_type slash = nativePath.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return nativePath.substr(0, slash);
+}
+
+std::string randomTempName()
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[kTempRandomLength];
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        std::random_device rd;
+        for (unsigned char &b : bytes)
+            b = static_cast<unsigned char>(rd());
+    }
+    std::string name = kTempPrefix;
+    for (unsigned char b : bytes)
+        name += alphabet[b % (sizeof(alphabet) - 1)];
+    name += kTempSuffix;
+    return name;
+}
+
+bool unsupportedRename(int err)
+{
+    return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP;
+}
+
+// rename() that never replaces. RENAME_NOREPLACE where the file system has it,
+// else a hard link (which fails on an existing name) and removal of the old
+// name, else - on file systems without links such as FAT - a check before a
+// plain rename.
+bool renameNoReplace(const char *from, const char *to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (!unsupportedRename(errno))
+        return false;
+
+    if (link(from, to) == 0) {
+        unlink(from);
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return false;
+
+    struct stat st
+    {
+    };
+    if (lstat(to, &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT)
+        return false;
+    return rename(from, to) == 0;
+}
+
+bool copyContents(int in, int out, const std::atomic<bool> *cancel)
+{
+    const std::size_t step = cancel ? kCancellableCopyStep : kCopyStep;
+    bool useCopyRange = true;
+    for (;;) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            errno = ECANCELED;
+            return false;
+        }
+        fileStep(FileStep::Write, nullptr);
+        if (useCopyRange) {
+            ssize_t n = copy_file_range(in, nullptr, out, nullptr, step, 0);
+            if (n > 0)
+                continue;
+            if (n == 0)
+                return true;
+            if (errno == EINTR)
+                continue;
+            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF
+                || errno == EPERM) {
+                // Both offsets have moved by what was copied; go on from there.
+                useCopyRange = false;
+                continue;
+            }
+            return false;
+        }
+        char buffer[std::min(kCopyStep, std::size_t(1) << 16)];
+        ssize_t n = read(in, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        ssize_t done = 0;
+        while (done < n) {
+            ssize_t w = write(out, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            done += w;
+        }
+    }
+}
+
+struct FdCloser
+{
+    int fd;
+    ~FdCloser()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// Waits until the file's data (and what is needed to read it back) is on the disk.
+bool syncFile(const std::string &nativePath)
+{
+    FdCloser file{open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
+    if (file.fd < 0)
+        return false;
+    fileStep(FileStep::Sync, nativePath.c_str());
+    return fdatasync(file.fd) == 0;
+}
+
+// Waits until the folder's entries (names created, renamed or removed) are on the disk.
+bool syncFolder(const std::string &nativeFolder)
+{
+    FdCloser folder{open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folder.fd < 0)
+        return false;
+    fileStep(FileStep::Sync, nativeFolder.c_str());
+    // Some file systems (FAT through FUSE among them) cannot flush a folder by
+    // itself; their folder entries go to the disk with the file system's own
+    // flush, so that one is asked for instead.
+    if (fsync(folder.fd) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOTSUP && errno != ENOSYS)
+        return false;
+    return syncfs(folder.fd) == 0;
+}
+
+} // namespace
+
+namespace {
+
+// The first half of a copy: the source's bytes and last-write time in a fresh
+// temporary file beside the target, closed; with flush, on the disk as well.
+// On failure nothing is left behind and errno tells why (ECANCELED: the
+// cancel flag was set).
+std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const char *newFileName,
+                                             const std::atomic<bool> *cancel, DWORD copyFlags, bool flush,
+                                             bool sourceIsUtf8)
+{
+    const bool failIfExists = (copyFlags & COPY_FILE_FAIL_IF_EXISTS) != 0;
+    if (!existingFileName || !newFileName) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    std::optional<std::string> source = toNativePathUnverified(existingFileName,
+                                                               sourceIsUtf8 ? PathText::Utf8 : PathText::Cp1252);
+    std::optional<std::string> target = toNativePathUnverified(newFileName);
+    if (!source || !target) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
+    fileStep(FileStep::Copy, target->c_str());
+    // The copy is made beside the target and renamed into its name, which
+    // replaces a link there rather than following it.
+    if (!landsOnDrive(newFileName, false)) {
+        errno = EACCES;
+        return std::nullopt;
+    }
+
+    struct stat existing
+    {
+    };
+    if (failIfExists && lstat(target->c_str(), &existing) == 0) {
+        errno = EEXIST;
+        return std::nullopt;
+    }
+
+    FdCloser in{open(source->c_str(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0)
+        return std::nullopt;
+    struct stat sourceStat
+    {
+    };
+    if (fstat(in.fd, &sourceStat) != 0)
+        return std::nullopt;
+    if (S_ISDIR(sourceStat.st_mode)) {
+        errno = EISDIR;
+        return std::nullopt;
+    }
+
+    const std::string folder = folderOf(*target);
+    std::string temp;
+    int out = -1;
+    for (int attempt = 0; attempt < 16 && out < 0; ++attempt) {
+        temp = folder + "/" + randomTempName();
+        fileStep(FileStep::Create, temp.c_str());
+        out = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (out < 0 && errno != EEXIST)
+            return std::nullopt;
+    }
+    if (out < 0)
+        return std::nullopt;
+
+    bool ok = copyContents(in.fd, out, cancel);
+    if (ok) {
+        struct timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_NOW;
+        times[1] = sourceStat.st_mtim;
+        ok = futimens(out, times) == 0;
+    }
+    if (ok && flush) {
+        fileStep(FileStep::Sync, temp.c_str());
+        ok = fdatasync(out) == 0;
+    }
+    if (close(out) != 0)
+        ok = false;
+    if (!ok) {
+        int err = errno;
+        fileStep(FileStep::Delete, temp.c_str());
+        unlink(temp.c_str());
+        errno = err;
+        return std::nullopt;
+    }
+    return PendingCopy{std::move(temp), std::move(*target), failIfExists != 0};
+}
+
+} // namespace
+
+static BOOL CopyFileAErrno(const char *existingFileName, const char *newFileName, BOOL failIfExists)
+{
+    return CopyFileExA(existingFileName, newFileName, nullptr, failIfExists ? COPY_FILE_FAIL_IF_EXISTS : 0);
+}
+
+static BOOL CopyFileExAErrno(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
+                             DWORD copyFlags, bool sourceIsUtf8)
+{
+    const std::optional<PendingCopy> copy =
+        copyIntoTemporary(existingFileName, newFileName, cancel, copyFlags, true, sourceIsUtf8);
+    return copy && placeCopy(*copy) ? 1 : 0;
+}
+
+static std::optional<PendingCopy> copyToTemporaryErrno(const char *existingFileName, const char *newFileName,
+                                                       const std::atomic<bool> *cancel, bool flush, bool sourceIsUtf8)
+{
+    return copyIntoTemporary(existingFileName, newFileName, cancel, COPY_FILE_FAIL_IF_EXISTS, flush, sourceIsUtf8);
+}
+
+static bool placeCopyErrno(const PendingCopy &copy)
+{
+    fileStep(FileStep::Rename, copy.target.c_str());
+    const bool ok = copy.failIfExists ? renameNoReplace(copy.temporary.c_str(), copy.target.c_str())
+                                      : rename(copy.temporary.c_str(), copy.target.c_str()) == 0;
+    if (!ok)
+        dropCopy(copy);
+    return ok;
+}
+
+static BOOL DeleteFileAErrno(const char *fileName)
+{
+    if (!fileName) {
+        errno = EINVAL;
+        return 0;
+    }
+    std::optional<std::string> native = toNativePathUnverified(fileName);
+    if (!native) {
+        errno = ENOENT;
+        return 0;
+    }
+    struct stat st
+    {
+    };
+    if (lstat(native->c_str(), &st) != 0)
+        return 0;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return 0;
+    }
+    // A link is removed itself, never what it leads to.
+    if (!landsOnDrive(fileName, false)) {
+        errno = EACCES;
+        return 0;
+    }
+    fileStep(FileStep::Delete, native->c_str());
+    return unlink(native->c_str()) == 0 ? 1 : 0;
+}
+
+static BOOL MoveFileAErrno(const char *existingFileName, const char *newFileName)
+{
+    return MoveFileExA(existingFileName, newFileName, 0);
+}
+
+static BOOL MoveFileExAErrno(const char *existingFileName, const char *newFileName, DWORD flags)
+{
+    if (!existingFileName || !newFileName) {
+        errno = EINVAL;
+        return 0;
+    }
+    std::optional<std::string> from = toNativePath(existingFileName);
+    std::optional<std::string> to = toNativePath(newFileName);
+    if (!from || !to) {
+        errno = ENOENT;
+        return 0;
+    }
+    if (!landsOnDrive(existingFileName, false) || !landsOnDrive(newFileName, false)) {
+        errno = EACCES;
+        return 0;
+    }
+    // The file's data reaches the disk before its new name does: a cut after
+    // the rename never finds the name on a file that was not wholly written.
+    if ((flags & MOVEFILE_WRITE_THROUGH) && !syncFile(*from))
+        return 0;
+    fileStep(FileStep::Rename, to->c_str());
+    const bool moved = (flags & MOVEFILE_REPLACE_EXISTING) ? rename(from->c_str(), to->c_str()) == 0
+                                                           : renameNoReplace(from->c_str(), to->c_str());
+    if (!moved)
+        return 0;
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        // The rename itself lives in the folders: on the disk only once they are.
+        const std::string toFolder = folderOf(*to);
+        const std::string fromFolder = folderOf(*from);
+        if (!syncFolder(toFolder) || (fromFolder != toFolder && !syncFolder(fromFolder)))
+            return 0;
+    }
+    return 1;
+}
+
+bool isCopyTemporaryName(const std::string &name)
+{
+    if (name.size() != kTempPrefixLength + kTempRandomLength + kTempSuffixLength)
+        return false;
+    if (name.compare(0, kTempPrefixLength, kTempPrefix) != 0)
+        return false;
+    if (name.compare(kTempPrefixLength + kTempRandomLength, kTempSuffixLength, kTempSuffix) != 0)
+        return false;
+    for (std::size_t i = kTempPrefixLength; i < kTempPrefixLength + kTempRandomLength; ++i) {
+        if (!isTempNameChar(name[i]))
+            return false;
+    }
+    return true;
+}
+
+static BOOL CreateDirectoryAErrno(const char *pathName)
+{
+    if (!pathName) {
+        errno = EINVAL;
+        return 0;
+    }
+    std::optional<std::string> native = toNativePath(pathName);
+    if (!native) {
+        errno = ENOENT;
+        return 0;
+    }
+    if (!landsOnDrive(pathName, false)) {
+        errno = EACCES;
+        return 0;
+    }
+    fileStep(FileStep::Create, native->c_str());
+    return mkdir(native->c_str(), 0777) == 0 ? 1 : 0;
+}
+
+static BOOL GetDiskFreeSpaceExAErrno(const char *directoryName, std::uint64_t *freeBytesAvailableToCaller)
+{
+    std::optional<std::string> native = directoryName ? toNativePath(directoryName) : std::nullopt;
+    if (!native) {
+        errno = ENOENT;
+        return 0;
+    }
+    struct statvfs st
+    {
+    };
+    if (statvfs(native->c_str(), &st) != 0)
+        return 0;
+    if (freeBytesAvailableToCaller)
+        *freeBytesAvailableToCaller = static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+    return 1;
+}
+
+static BOOL GetDiskFreeSpaceAErrno(const char *rootPathName, DWORD *sectorsPerCluster, DWORD *bytesPerSector,
+                                   DWORD *numberOfFreeClusters, DWORD *totalNumberOfClusters)
+{
+    std::optional<std::string> native = rootPathName ? toNativePath(rootPathName) : std::nullopt;
+    if (!native) {
+        errno = ENOENT;
+        return 0;
+    }
+    struct statvfs st{};
+    if (statvfs(native->c_str(), &st) != 0)
+        return 0;
+    // The file system's unit of allocation stands for the cluster.
+    const std::uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
+    const std::uint64_t sector = unit >= 512 ? 512 : (unit ? unit : 1);
+    auto clamp = [](std::uint64_t n) { return static_cast<DWORD>(std::min<std::uint64_t>(n, 0xFFFFFFFFu)); };
+    if (sectorsPerCluster)
+        *sectorsPerCluster = clamp(unit / sector ? unit / sector : 1);
+    if (bytesPerSector)
+        *bytesPerSector = clamp(sector);
+    if (numberOfFreeClusters)
+        *numberOfFreeClusters = clamp(st.f_bavail * st.f_frsize / (unit ? unit : 1));
+    if (totalNumberOfClusters)
+        *totalNumberOfClusters = clamp(st.f_blocks * st.f_frsize / (unit ? unit : 1));
+    return 1;
+}
+
+// The calls of the Windows API keep the code of their failure as this
+// thread's last error (lasterror.h); the implementations above leave errno
+// telling why they failed.
+namespace {
+
+template <typename Result> Result keepingLastError(Result result)
+{
+    if (!result)
+        keepErrnoAsLastError();
+    return result;
+}
+
+} // namespace
+
+BOOL winapi::CopyFileA(const char *existingFileName, const char *newFileName, BOOL failIfExists)
+{
+    return keepingLastError(CopyFileAErrno(existingFileName, newFileName, failIfExists));
+}
+
+BOOL winapi::CopyFileExA(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
+                         DWORD copyFlags, bool sourceIsUtf8)
+{
+    return keepingLastError(CopyFileExAErrno(existingFileName, newFileName, cancel, copyFlags, sourceIsUtf8));
+}
+
+BOOL winapi::CreateDirectoryA(const char *pathName)
+{
+    return keepingLastError(CreateDirectoryAErrno(pathName));
+}
+
+BOOL winapi::GetDiskFreeSpaceExA(const char *directoryName, std::uint64_t *freeBytesAvailableToCaller)
+{
+    return keepingLastError(GetDiskFreeSpaceExAErrno(directoryName, freeBytesAvailableToCaller));
+}
+
+BOOL winapi::GetDiskFreeSpaceA(const char *rootPathName, DWORD *sectorsPerCluster, DWORD *bytesPerSector,
+                               DWORD *numberOfFreeClusters, DWORD *totalNumberOfClusters)
+{
+    return keepingLastError(GetDiskFreeSpaceAErrno(rootPathName, sectorsPerCluster, bytesPerSector,
+                                                   numberOfFreeClusters, totalNumberOfClusters));
+}
+
+BOOL winapi::DeleteFileA(const char *fileName)
+{
+    return keepingLastError(DeleteFileAErrno(fileName));
+}
+
+BOOL winapi::MoveFileA(const char *existingFileName, const char *newFileName)
+{
+    return keepingLastError(MoveFileAErrno(existingFileName, newFileName));
+}
+
+BOOL winapi::MoveFileExA(const char *existingFileName, const char *newFileName, DWORD flags)
+{
+    return keepingLastError(MoveFileExAErrno(existingFileName, newFileName, flags));
+}
+
+std::optional<PendingCopy> copyToTemporary(const char *existingFileName, const char *newFileName,
+                                           const std::atomic<bool> *cancel, bool flush, bool sourceIsUtf8)
+{
+    return keepingLastError(copyToTemporaryErrno(existingFileName, newFileName, cancel, flush, sourceIsUtf8));
+}
+
+bool placeCopy(const PendingCopy &copy)
+{
+    return keepingLastError(placeCopyErrno(copy));
+}

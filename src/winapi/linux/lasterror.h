@@ -1,0 +1,8 @@
+#pragma once
+// The last error of the calls of the Windows API, one per thread
+// (GetLastError, SetLastError in fileapi.h).
+
+// Keeps the Windows code of the failure errno tells as this thread's last
+// error, at once: errno would be overwritten by any libc call made between a
+// failure and the caller's GetLastError (a close, a log line, an allocation).
+void keepErrnoAsLastError();
