@@ -28,6 +28,7 @@ set(MELODROP_WINAPI_SOURCES
     src/winapi/faults.cpp
     src/winapi/linux/fileapi.cpp
     src/winapi/linux/folders.cpp
+    src/winapi/linux/diskspace.cpp
     src/winapi/linux/lasterror.cpp
     src/winapi/linux/profile.cpp
     src/winapi/linux/textfile.cpp

@@ -417,62 +417,9 @@ static BOOL CreateDirectoryAErrno(const char *pathName)
     return mkdir(native->c_str(), 0777) == 0 ? 1 : 0;
 }
 
-static BOOL GetDiskFreeSpaceExAErrno(const char *directoryName, std::uint64_t *freeBytesAvailableToCaller)
-{
-    std::optional<std::string> native = directoryName ? toNativePath(directoryName) : std::nullopt;
-    if (!native) {
-        errno = ENOENT;
-        return 0;
-    }
-    struct statvfs st
-    {
-    };
-    if (statvfs(native->c_str(), &st) != 0)
-        return 0;
-    if (freeBytesAvailableToCaller)
-        *freeBytesAvailableToCaller = static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
-    return 1;
-}
-
-static BOOL GetDiskFreeSpaceAErrno(const char *rootPathName, DWORD *sectorsPerCluster, DWORD *bytesPerSector,
-                                   DWORD *numberOfFreeClusters, DWORD *totalNumberOfClusters)
-{
-    std::optional<std::string> native = rootPathName ? toNativePath(rootPathName) : std::nullopt;
-    if (!native) {
-        errno = ENOENT;
-        return 0;
-    }
-    struct statvfs st{};
-    if (statvfs(native->c_str(), &st) != 0)
-        return 0;
-    // The file system's unit of allocation stands for the cluster.
-    const std::uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
-    const std::uint64_t sector = unit >= 512 ? 512 : (unit ? unit : 1);
-    auto clamp = [](std::uint64_t n) { return static_cast<DWORD>(std::min<std::uint64_t>(n, 0xFFFFFFFFu)); };
-    if (sectorsPerCluster)
-        *sectorsPerCluster = clamp(unit / sector ? unit / sector : 1);
-    if (bytesPerSector)
-        *bytesPerSector = clamp(sector);
-    if (numberOfFreeClusters)
-        *numberOfFreeClusters = clamp(st.f_bavail * st.f_frsize / (unit ? unit : 1));
-    if (totalNumberOfClusters)
-        *totalNumberOfClusters = clamp(st.f_blocks * st.f_frsize / (unit ? unit : 1));
-    return 1;
-}
-
 // The calls of the Windows API keep the code of their failure as this
 // thread's last error (lasterror.h); the implementations above leave errno
 // telling why they failed.
-namespace {
-
-template <typename Result> Result keepingLastError(Result result)
-{
-    if (!result)
-        keepErrnoAsLastError();
-    return result;
-}
-
-} // namespace
 
 BOOL winapi::CopyFileA(const char *existingFileName, const char *newFileName, BOOL failIfExists)
 {
@@ -488,18 +435,6 @@ BOOL winapi::CopyFileExA(const char *existingFileName, const char *newFileName, 
 BOOL winapi::CreateDirectoryA(const char *pathName)
 {
     return keepingLastError(CreateDirectoryAErrno(pathName));
-}
-
-BOOL winapi::GetDiskFreeSpaceExA(const char *directoryName, std::uint64_t *freeBytesAvailableToCaller)
-{
-    return keepingLastError(GetDiskFreeSpaceExAErrno(directoryName, freeBytesAvailableToCaller));
-}
-
-BOOL winapi::GetDiskFreeSpaceA(const char *rootPathName, DWORD *sectorsPerCluster, DWORD *bytesPerSector,
-                               DWORD *numberOfFreeClusters, DWORD *totalNumberOfClusters)
-{
-    return keepingLastError(GetDiskFreeSpaceAErrno(rootPathName, sectorsPerCluster, bytesPerSector,
-                                                   numberOfFreeClusters, totalNumberOfClusters));
 }
 
 BOOL winapi::DeleteFileA(const char *fileName)

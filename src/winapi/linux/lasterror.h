@@ -6,3 +6,11 @@
 // error, at once: errno would be overwritten by any libc call made between a
 // failure and the caller's GetLastError (a close, a log line, an allocation).
 void keepErrnoAsLastError();
+
+// A call's result, its failure kept as the last error on the way.
+template <typename Result> Result keepingLastError(Result result)
+{
+    if (!result)
+        keepErrnoAsLastError();
+    return result;
+}
