@@ -132,6 +132,8 @@ public:
 private:
     void sortOutEntries();
     void keepNamesOnPlayer();
+    void verifySource(std::size_t k);
+    bool keepOwnFile(std::size_t k);
     void nameTheRest();
     void choosePlaylistFile(const std::string &playlistFile);
     void chooseDeletes();
@@ -152,6 +154,7 @@ private:
     std::vector<std::size_t> m_titles;        // the first entry of each title, in order
     std::unordered_set<std::string> m_taken;  // folded names given to titles
     std::vector<bool> m_named;                // by entry: its title has its name
+    std::vector<bool> m_unverified;           // by entry: its size is the library's, its source not looked at
 };
 
 NameOnPlayer Planner::look(const std::string &name)
@@ -189,6 +192,7 @@ void Planner::sortOutEntries()
     std::unordered_map<std::string_view, std::size_t> titleOf;
     m_plan.entries.resize(m_entries.size());
     m_named.assign(m_entries.size(), false);
+    m_unverified.assign(m_entries.size(), false);
     for (std::size_t k = 0; k < m_entries.size(); ++k) {
         const PlaylistEntry &entry = m_entries[k];
         PlannedEntry &planned = m_plan.entries[k];
@@ -207,50 +211,81 @@ void Planner::sortOutEntries()
             planned.reason = NotPossibleReason::NotAFileName;
             continue;
         }
-        const bool exact = !entry.exactPath.empty();
-        if (const auto size = m_sources.of(exact ? entry.exactPath : entry.path, exact)) {
-            planned.bytes = *size;
-            planned.action = EntryAction::Copy;
-        } else {
-            planned.reason = NotPossibleReason::SourceMissing;
-        }
         m_titles.push_back(k);
+        // The library's size of the file stands for it until a copy is
+        // due: an update with nothing to do then looks at no source.
+        if (entry.librarySize > 0) {
+            planned.bytes = entry.librarySize;
+            planned.action = EntryAction::Copy;
+            m_unverified[k] = true;
+        } else {
+            verifySource(k);
+        }
+    }
+}
+
+// The size of the title's source, or its absence, from the source itself.
+void Planner::verifySource(std::size_t k)
+{
+    const PlaylistEntry &entry = m_entries[k];
+    PlannedEntry &planned = m_plan.entries[k];
+    const bool exact = !entry.exactPath.empty();
+    m_unverified[k] = false;
+    if (const auto size = m_sources.of(exact ? entry.exactPath : entry.path, exact)) {
+        planned.bytes = *size;
+        planned.action = EntryAction::Copy;
+    } else {
+        planned.bytes = 0;
+        planned.action = EntryAction::NotPossible;
+        planned.reason = NotPossibleReason::SourceMissing;
     }
 }
 
 // A title keeps the name under which its file stands: a file of the same size
 // as its source among its names. A title whose source is missing keeps a file
 // of the tool's under its own name: its music stays while the PC lacks it.
+bool Planner::keepOwnFile(std::size_t k)
+{
+    PlannedEntry &planned = m_plan.entries[k];
+    const NameCandidates names(planned.name, m_entries[k].path);
+    const bool sourceThere = planned.action == EntryAction::Copy;
+    for (std::size_t number = 0; number < kMostNames; ++number) {
+        const std::string name = names[number];
+        if (taken(name))
+            continue;
+        const NameOnPlayer there = look(name);
+        if (!there.file) {
+            if (number >= 1)
+                break; // the names after the first free numbered one were never given
+            continue;
+        }
+        const bool ours = there.line != NameIndex::kNone && !m_old.kept(there.line);
+        const bool same = sourceThere ? there.bytes == planned.bytes : number == 0 && ours;
+        if (!same || (there.line != NameIndex::kNone && m_old.kept(there.line)))
+            continue;
+        if (ours)
+            m_old.keep(there.line);
+        planned.usersFile = !ours;
+        planned.action = EntryAction::AlreadyThere;
+        planned.reason = NotPossibleReason::None;
+        take(planned, name);
+        return true;
+    }
+    return false;
+}
+
 void Planner::keepNamesOnPlayer()
 {
     for (const std::size_t k : m_titles) {
-        PlannedEntry &planned = m_plan.entries[k];
-        const NameCandidates names(planned.name, m_entries[k].path);
-        const bool sourceThere = planned.action == EntryAction::Copy;
-        for (std::size_t number = 0; number < kMostNames; ++number) {
-            const std::string name = names[number];
-            if (taken(name))
-                continue;
-            const NameOnPlayer there = look(name);
-            if (!there.file) {
-                if (number >= 1)
-                    break; // the names after the first free numbered one were never given
-                continue;
-            }
-            const bool ours = there.line != NameIndex::kNone && !m_old.kept(there.line);
-            const bool same = sourceThere ? there.bytes == planned.bytes : number == 0 && ours;
-            if (!same || (there.line != NameIndex::kNone && m_old.kept(there.line)))
-                continue;
-            if (ours)
-                m_old.keep(there.line);
-            planned.usersFile = !ours;
-            planned.action = EntryAction::AlreadyThere;
-            planned.reason = NotPossibleReason::None;
-            take(planned, name);
-            m_named[k] = true;
-            break;
-        }
-        if (!sourceThere && !m_named[k])
+        m_named[k] = keepOwnFile(k);
+        if (m_named[k] || !m_unverified[k])
+            continue;
+        // No file of the library's size: the source itself decides.
+        verifySource(k);
+        m_named[k] = keepOwnFile(k);
+    }
+    for (const std::size_t k : m_titles) {
+        if (m_plan.entries[k].action != EntryAction::Copy)
             m_named[k] = true; // nothing to copy; reported by its own name
     }
 }

@@ -208,3 +208,38 @@ TEST(PlanPaths, FolderAndIndexPathsFollowDriveAndSubDirectory)
 }
 
 } // namespace
+
+namespace {
+
+using namespace testlib;
+
+// The size the library records for a file stands for the source until a copy
+// is due: a file of that size is the title's without a look at the PC; when
+// none is, the source itself decides.
+TEST(PlanLibrarySize, TheLibrarysSizeStandsForTheSource)
+{
+    struct Case
+    {
+        const char *what;
+        std::uint64_t librarySize;
+        std::string onPlayer; // the tool's file under the title's name
+        std::string expected;
+    };
+    const std::string gone = "C:\\Musik\\Weg\\" + kKaese;
+    for (const Case &c : {Case{"the library's size there, the source gone", 3, "alt", "there " + kKaese + "\n"},
+                          Case{"a stale size: the source's own decides", 99, "kaese-eins", "there " + kKaese + "\n"},
+                          Case{"neither: copied with the source's size", 99, "alt",
+                               "replace " + kKaese + " 3 by 10\n"}}) {
+        SCOPED_TRACE(c.what);
+        SyncWorld w;
+        TempWorld::writeFile(w.player / "Musik" / kKaeseDisk, c.onPlayer);
+        TempWorld::writeFile(w.player / ".index.dat", indexOf({kKaese}));
+        PlaylistEntry entry{101, c.librarySize == 3 ? gone : kKaeseEins, false};
+        entry.librarySize = c.librarySize;
+        const UpdatePlan plan = engine::PlanUpdate({entry}, "E:", "Musik\\");
+        ASSERT_EQ(plan.entries.size(), 1u);
+        EXPECT_EQ(actionText(plan.entries[0]) + "\n", c.expected);
+    }
+}
+
+} // namespace
