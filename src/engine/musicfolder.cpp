@@ -1,10 +1,9 @@
 #include "engine/musicfolder.h"
 
-#include "engine/texthelpers.h"
 #include "common/cp1252.h"
-#include "winapi/errors.h"
+#include "engine/texthelpers.h"
 #include "linux/paths.h"
-#include "iTunesPlugs.h"
+#include "winapi/errors.h"
 #include "winapi/fileapi.h"
 
 #include <sys/stat.h>

@@ -2,14 +2,17 @@
 // any step leaves the player with an index of every file the tool placed.
 #include "engine/playerupdate.h"
 
-#include "engine/copybatches.h"
+#include "engine/updateplan.h"
+
 #include "common/cp1252.h"
+#include "engine/copybatches.h"
+#include "engine/texthelpers.h"
+#include "linux/paths.h"
+#include "texts.h"
 #include "winapi/errorcodes.h"
 #include "winapi/errors.h"
-#include "linux/paths.h"
-#include "winapi/textfile.h"
 #include "winapi/fileapi.h"
-#include "texts.h"
+#include "winapi/textfile.h"
 
 #include <algorithm>
 

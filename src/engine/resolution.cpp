@@ -1,7 +1,7 @@
 // The library file read for the chooser (ListPlaylists) and for a sync run
 // (ResolvePlaylist): one forward pass each, the lines of no interest passed
 // over a read block at a time.
-#include "iTunesPlugs.h"
+#include "engine/resolution.h"
 
 #include "engine/libraryreader.h"
 #include "engine/musicfolder.h"

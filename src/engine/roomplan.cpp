@@ -1,7 +1,7 @@
 // The room a player update needs, counted as the player's file system
 // allocates it: whole clusters per file, the folder's entries, and the room
 // the indexes and the playlist file take at the end of the run.
-#include "engine/updateplan.h"
+#include "engine/roomplan.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 // The text of a run's result, as the window shows it: UTF-8, since titles
 // may hold any character their files' names hold.
-#include "iTunesPlugs.h"
+#include "engine/syncreport.h"
 
 #include "common/cp1252.h"
 #include "texts.h"

@@ -1,6 +1,5 @@
 // The text helpers of the engine's face: ReplaceAll, DecodeLocation and
 // ExtractName.
-#include "iTunesPlugs.h"
 
 #include "engine/texthelpers.h"
 #include "winapi/convert.h"

@@ -1,7 +1,18 @@
 #pragma once
-// What the resolution makes of a track's Location text.
+// The text helpers of a track's Location: its escapes decoded, its
+// separators replaced, its file name taken; and what the resolution makes of
+// the Location text in one pass.
 #include <string>
 #include <string_view>
+
+std::string ReplaceAll(const std::string &text, const std::string &pattern, const std::string &replacement);
+std::string DecodeLocation(const std::string &location);
+// As above; sets outsideCp1252 (never clears it) when the location holds a
+// character, written as the escapes of its UTF-8 bytes, that Windows-1252
+// has no byte for: its bytes then stand in the result one by one.
+std::string DecodeLocation(const std::string &location, bool &outsideCp1252);
+std::string ExtractName(const std::string &path);
+
 
 namespace engine {
 

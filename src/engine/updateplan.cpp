@@ -1,5 +1,8 @@
 #include "engine/updateplan.h"
 
+#include "engine/roomplan.h"
+#include "engine/texthelpers.h"
+
 #include "common/nameindex.h"
 #include "winapi/textfile.h"
 #include "common/cp1252.h"

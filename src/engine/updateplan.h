@@ -6,7 +6,7 @@
 // room. Carrying it out (playerupdate.h) copies, deletes and replaces the
 // index in a fixed order of safe steps and decides nothing again.
 #include "engine/playernames.h"
-#include "iTunesPlugs.h"
+#include "engine/resolution.h"
 #include "winapi/fileapi.h"
 
 #include <cstdint>
@@ -151,7 +151,5 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
 // The size of an entry's source, by its exact name; nothing when it is not there.
 std::optional<std::uint64_t> sourceSize(const PlaylistEntry &entry);
 
-// The room: fills in the plan's room fields and each copy's `fits`.
-void planRoom(UpdatePlan &plan);
 
 } // namespace engine
