@@ -132,6 +132,12 @@ protected:
 
     SyncReport sync() { return SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\"); }
 
+    // After a run that could not place every title of "Mix": the ones on the
+    // player are whole and the first of the playlist, the others are
+    // reported without room, and the index and the playlist file list exactly
+    // those there. Returns their names.
+    std::vector<std::string> expectFirstTitlesOnly(const SyncReport &report) const;
+
     std::string indexOfAll() const
     {
         std::string index;
@@ -363,6 +369,20 @@ void fillAtThirdCopy(FileStep step, const char *)
 
 } // namespace
 
+std::vector<std::string> SmallPlayerTest::expectFirstTitlesOnly(const SyncReport &report) const
+{
+    const std::vector<std::string> placed = placedPrefix(player / "Musik", names, contents);
+    EXPECT_EQ(report.copiedCount, static_cast<int>(placed.size()));
+    EXPECT_EQ(report.notCopiedCount, static_cast<int>(names.size() - placed.size()));
+    for (const NotCopiedTitle &title : report.notCopied)
+        EXPECT_EQ(title.reason, NotCopiedReason::NoRoom) << title.title;
+    EXPECT_EQ(TempWorld::readFile(player / ".index.dat"), linesOf("", placed, "Mix.m3u"));
+    EXPECT_EQ(TempWorld::readFile(player / "Musik" / "Mix.m3u"), linesOf("#EXTM3U", placed, ""));
+    for (const auto &entry : fs::directory_iterator(player / "Musik"))
+        EXPECT_FALSE(isCopyTemporaryName(entry.path().filename().string())) << "partial copy left behind";
+    return placed;
+}
+
 // A switch to a playlist that does not fit, answered "Ja": the old titles go
 // first, the new ones fill the player in playlist order, and the index and
 // the playlist file list exactly what is there.
@@ -381,16 +401,8 @@ TEST_F(SmallPlayerTest, ASwitchThatDoesNotFitFillsThePlayerInOrder)
     EXPECT_TRUE(yes.asked);
     EXPECT_FALSE(report.cancelled);
     EXPECT_EQ(report.deletedCount, 4);
-    const std::vector<std::string> placed = placedPrefix(player / "Musik", names, contents);
+    const std::vector<std::string> placed = expectFirstTitlesOnly(report);
     EXPECT_GE(placed.size(), 6u);
-    EXPECT_EQ(report.copiedCount, static_cast<int>(placed.size()));
-    EXPECT_EQ(report.notCopiedCount, 12 - static_cast<int>(placed.size()));
-    for (const NotCopiedTitle &title : report.notCopied)
-        EXPECT_EQ(title.reason, NotCopiedReason::NoRoom) << title.title;
-    EXPECT_EQ(TempWorld::readFile(player / ".index.dat"), linesOf("", placed, "Mix.m3u"));
-    EXPECT_EQ(TempWorld::readFile(player / "Musik" / "Mix.m3u"), linesOf("#EXTM3U", placed, ""));
-    for (const auto &entry : fs::directory_iterator(player / "Musik"))
-        EXPECT_FALSE(isCopyTemporaryName(entry.path().filename().string())) << "partial copy left behind";
     const std::string text = syncReportText(report);
     EXPECT_EQ(text.rfind("Abgeschlossen, aber ", 0), 0u) << text;
     EXPECT_NE(text.find(std::to_string(report.notCopiedCount) + " \xC3\x97 kein Platz auf dem Player"),
@@ -414,17 +426,9 @@ TEST_F(SmallPlayerTest, ACopyThatMeetsAFullDiskEndsTheCopyingCleanly)
     EXPECT_NO_THROW(report = SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\", options));
     setFileStepHook(nullptr);
 
-    const std::vector<std::string> placed = placedPrefix(player / "Musik", names, contents);
+    const std::vector<std::string> placed = expectFirstTitlesOnly(report);
     EXPECT_GE(placed.size(), 2u);
     EXPECT_LT(placed.size(), 10u);
-    EXPECT_EQ(report.copiedCount, static_cast<int>(placed.size()));
-    EXPECT_EQ(report.notCopiedCount, 10 - static_cast<int>(placed.size()));
-    for (const NotCopiedTitle &title : report.notCopied)
-        EXPECT_EQ(title.reason, NotCopiedReason::NoRoom) << title.title;
-    EXPECT_EQ(TempWorld::readFile(player / ".index.dat"), linesOf("", placed, "Mix.m3u"));
-    EXPECT_EQ(TempWorld::readFile(player / "Musik" / "Mix.m3u"), linesOf("#EXTM3U", placed, ""));
-    for (const auto &entry : fs::directory_iterator(player / "Musik"))
-        EXPECT_FALSE(isCopyTemporaryName(entry.path().filename().string())) << "partial copy left behind";
 
     // With the room back, the next run brings the rest.
     fs::remove(player / "Fremd.bin");
