@@ -5,8 +5,8 @@
 
 #include "texts.h"
 
-SyncReport SyncPlaylist(const std::string &libraryPath, const std::string &playerDrive,
-                        const std::string &playlistName, const std::string &subDirectory, const SyncOptions &options)
+SyncReport SyncPlaylist(const std::string &libraryPath, const std::string &playerDrive, const std::string &playlistName,
+                        const std::string &subDirectory, const SyncOptions &options)
 {
     if (options.progress)
         options.progress->readingLibrary();

@@ -15,7 +15,5 @@
 
 #include <string>
 
-SyncReport SyncPlaylist(const std::string &libraryPath, const std::string &playerDrive,
-                        const std::string &playlistName, const std::string &subDirectory,
-                        const SyncOptions &options = {});
-
+SyncReport SyncPlaylist(const std::string &libraryPath, const std::string &playerDrive, const std::string &playlistName,
+                        const std::string &subDirectory, const SyncOptions &options = {});

@@ -7,8 +7,7 @@ namespace texts {
 
 namespace {
 
-template<typename... Args>
-std::string formatWith(const char *pattern, Args... args)
+template <typename... Args> std::string formatWith(const char *pattern, Args... args)
 {
     int size = std::snprintf(nullptr, 0, pattern, args...);
     std::vector<char> buffer(static_cast<std::size_t>(size) + 1);

@@ -11,12 +11,13 @@ inline constexpr char Completed[] = "Abgeschlossen!";
 // Runtime messages, %s / %d as in printf.
 inline constexpr char ConvertError[] = "'%s' ist kein g\xFCltiger Integerwert";
 inline constexpr char SettingsWriteError[] = "In %s kann nicht geschrieben werden";
-inline constexpr char IoFileNotFound[] = "Datei nicht gefunden";                 // 2
-inline constexpr char IoInvalidFileName[] = "Ung\xFCltiger Dateiname";           // 3
-inline constexpr char IoTooManyOpenFiles[] = "Zu viele ge\xF6""ffnete Dateien";  // 4
-inline constexpr char IoAccessDenied[] = "Dateizugriff verweigert";              // 5
+inline constexpr char IoFileNotFound[] = "Datei nicht gefunden";       // 2
+inline constexpr char IoInvalidFileName[] = "Ung\xFCltiger Dateiname"; // 3
+inline constexpr char IoTooManyOpenFiles[] = "Zu viele ge\xF6"
+                                             "ffnete Dateien";                     // 4
+inline constexpr char IoAccessDenied[] = "Dateizugriff verweigert";                // 5
 inline constexpr char IoReadBeyondEnd[] = "Versuch hinter dem Dateiende zu lesen"; // 100
-inline constexpr char IoDiskFull[] = "Zu wenig Speicherplatz";                   // 101
+inline constexpr char IoDiskFull[] = "Zu wenig Speicherplatz";                     // 101
 inline constexpr char IoInvalidNumericInput[] = "Ung\xFCltige numerische Eingabe"; // 106
 inline constexpr char IoOther[] = "E/A-Fehler %d";
 
@@ -50,8 +51,8 @@ inline constexpr char ReasonWithDetail[] = "%s: %s";
 // Questions while a run goes.
 inline constexpr char CancelQuestion[] = "Sync abbrechen?";
 inline constexpr char DeleteQuestion[] = "%d Titel werden vom Player gel\xF6scht und %d kopiert. Fortfahren?";
-inline constexpr char NoRoomQuestion[] =
-    "Auf dem Player ist nicht genug Platz: %s MB n\xF6tig, %s MB frei. Trotzdem synchronisieren?";
+inline constexpr char NoRoomQuestion[]
+    = "Auf dem Player ist nicht genug Platz: %s MB n\xF6tig, %s MB frei. Trotzdem synchronisieren?";
 // Before a run that would delete many titles.
 // The playlist file written beside the titles, and the PC setting that turns it off.
 inline constexpr char PlaylistFileSuffix[] = ".m3u";
@@ -86,15 +87,16 @@ inline constexpr char SubDirPromptCaption[] = "MelodropPC";
 inline constexpr char SubDirPrompt[] = "Bitte Unterverzeichnis angeben. (Nichts f\xFCr gar nichts)";
 inline constexpr char UnknownError[] = "Unbekannter Fehler";
 inline constexpr char NoPlayerLabel[] = "Kein MP3-Player gefunden";
-inline constexpr char NoPlayer[] =
-    "Kein MP3-Player gefunden. Bitte den Player anschlie\xDF""en oder mit \x84MP3Player setzen\x93 w\xE4hlen.";
-inline constexpr char NoLibrary[] = "Die iTunes-Mediathek \x84%s\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen.";
-inline constexpr char NoLibraryChosen[] =
-    "Keine iTunes-Mediathek gew\xE4hlt. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen.";
+inline constexpr char NoPlayer[] = "Kein MP3-Player gefunden. Bitte den Player anschlie\xDF"
+                                   "en oder mit \x84MP3Player setzen\x93 w\xE4hlen.";
+inline constexpr char NoLibrary[]
+    = "Die iTunes-Mediathek \x84%s\x93 gibt es nicht. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen.";
+inline constexpr char NoLibraryChosen[] = "Keine iTunes-Mediathek gew\xE4hlt. Bitte mit \x84iTunes-Pfad\x93 w\xE4hlen.";
 inline constexpr char NoSuchDrive[] = "Das Laufwerk %s gibt es nicht.";
 // Tooltips of UpDown1's arrows.
 inline constexpr char ShrinkTip[] = "Verkleinern";
-inline constexpr char GrowTip[] = "Vergr\xF6\xDF""ern";
+inline constexpr char GrowTip[] = "Vergr\xF6\xDF"
+                                  "ern";
 inline constexpr char NoPlaylistChosen[] = "Keine Playliste gew\xE4hlt.";
 inline constexpr char NotADriveLetter[] = "\x84%s\x93 ist kein Laufwerksbuchstabe.";
 
@@ -105,7 +107,8 @@ inline constexpr char YesButton[] = "Ja";
 inline constexpr char NoButton[] = "Nein";
 inline constexpr char ShowDetails[] = "Details einblenden...";
 inline constexpr char HideDetails[] = "Details ausblenden...";
-inline constexpr char OpenDialogTitle[] = "\xD6""ffnen";
+inline constexpr char OpenDialogTitle[] = "\xD6"
+                                          "ffnen";
 inline constexpr char OpenDialogLookIn[] = "Suchen in:";
 inline constexpr char OpenDialogFileName[] = "Dateiname:";
 inline constexpr char OpenDialogFileType[] = "Dateityp:";

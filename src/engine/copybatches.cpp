@@ -13,8 +13,7 @@ CopyBatches::CopyBatches(TextFile *playerIndex, const std::string &copyFolder, c
                          std::chrono::milliseconds batchTime)
     : m_playerIndex(playerIndex), m_flush(copyFolder), m_cancel(cancel), m_outcome(std::move(outcome)),
       m_batchFiles(std::max<std::size_t>(batchFiles, 1)), m_batchBytes(batchBytes), m_batchTime(batchTime)
-{
-}
+{ }
 
 CopyBatches::~CopyBatches()
 {
@@ -26,8 +25,7 @@ bool CopyBatches::add(std::size_t tag, const std::string &source, const std::str
 {
     // The batch flushed meanwhile takes its names now, not only when the
     // next one ends.
-    if (m_flushing.flushed.valid()
-        && m_flushing.flushed.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    if (m_flushing.flushed.valid() && m_flushing.flushed.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         place(m_flushing);
     if (m_filling.items.empty())
         m_filling.started = std::chrono::steady_clock::now();

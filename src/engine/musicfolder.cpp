@@ -18,7 +18,9 @@ constexpr std::size_t kUrlPrefixLength = 17;
 bool folderIsThere(const std::string &utf8WindowsPath)
 {
     const std::optional<std::string> native = toNativePathUtf8(utf8WindowsPath);
-    struct stat st{};
+    struct stat st
+    {
+    };
     return native && stat(native->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

@@ -66,9 +66,8 @@ std::string playerFileName(std::string_view sourceName)
     std::string name = withoutForbidden(sourceName);
     if (name.size() > kMaxNameBytes) {
         const std::size_t dot = name.rfind('.');
-        const std::size_t extension = dot != std::string::npos && dot > 0 && name.size() - dot <= 16
-                                          ? name.size() - dot
-                                          : 0;
+        const std::size_t extension = dot != std::string::npos && dot > 0 && name.size() - dot <= 16 ? name.size() - dot
+                                                                                                     : 0;
         name.erase(kMaxNameBytes - extension, name.size() - kMaxNameBytes);
     }
     mendEnd(name);

@@ -43,8 +43,8 @@ NotCopiedTitle notPossible(const PlannedEntry &planned, const PlaylistEntry &ent
     case NotPossibleReason::NoLocation:
         return {cp1252ToUtf8(texts::format(texts::TitleOfTrackId, entry.trackId)), NotCopiedReason::NoLocation, {}};
     case NotPossibleReason::NotAFileName:
-        return {entry.exactPath.empty() ? cp1252ToUtf8(entry.path) : entry.exactPath, NotCopiedReason::NotAFileName,
-                {}};
+        return {
+            entry.exactPath.empty() ? cp1252ToUtf8(entry.path) : entry.exactPath, NotCopiedReason::NotAFileName, {}};
     default:
         return {titleOf(entry), NotCopiedReason::SourceMissing, sourceLookedAt(entry)};
     }
@@ -102,8 +102,7 @@ public:
     PlanRun(const UpdatePlan &plan, const std::vector<PlaylistEntry> &entries, const SyncOptions &options,
             ExclusiveFileLock *lock)
         : m_plan(plan), m_entries(entries), m_options(options), m_lock(lock), m_onPlayer(plan.entries.size(), false)
-    {
-    }
+    { }
     SyncReport run();
 
 private:
@@ -128,7 +127,7 @@ private:
     std::vector<bool> m_onPlayer;
     std::vector<std::pair<std::size_t, NotCopiedTitle>> m_notCopied;
     std::vector<std::string> m_stillThere; // leavers whose delete failed: still the tool's
-    bool m_full = false; // a copy met a full player: no further copy starts
+    bool m_full = false;                   // a copy met a full player: no further copy starts
     int m_total = 0;
 };
 
@@ -395,8 +394,8 @@ SyncReport PlanRun::run()
 
 } // namespace
 
-SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry> &entries,
-                        const SyncOptions &options, ExclusiveFileLock *lock)
+SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry> &entries, const SyncOptions &options,
+                        ExclusiveFileLock *lock)
 {
     return PlanRun(plan, entries, options, lock).run();
 }

@@ -18,7 +18,7 @@ class SyncProgress
 public:
     virtual ~SyncProgress() = default;
     // The library file is being read.
-    virtual void readingLibrary() {}
+    virtual void readingLibrary() { }
     // `done` of `total` copies stand under their names on the player (0 of
     // total just before the first). `done` never goes back.
     virtual void copying(int done, int total) { (void)done, (void)total; }

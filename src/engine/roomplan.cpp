@@ -30,8 +30,8 @@ void planRoom(UpdatePlan &plan)
     const std::string root = plan.playerDrive + "\\";
     DWORD sectorsPerCluster = 0;
     DWORD bytesPerSector = 0;
-    if (GetDiskFreeSpaceA(root.c_str(), &sectorsPerCluster, &bytesPerSector, nullptr, nullptr)
-        && sectorsPerCluster > 0 && bytesPerSector > 0)
+    if (GetDiskFreeSpaceA(root.c_str(), &sectorsPerCluster, &bytesPerSector, nullptr, nullptr) && sectorsPerCluster > 0
+        && bytesPerSector > 0)
         plan.clusterBytes = std::uint64_t(sectorsPerCluster) * bytesPerSector;
     const std::uint64_t cluster = plan.clusterBytes;
 

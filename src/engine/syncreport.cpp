@@ -46,8 +46,8 @@ std::string titleLine(const NotCopiedTitle &title, bool withDetail)
 
 std::string countsLine(const SyncReport &report)
 {
-    return utf8(texts::format(texts::CompletedCounts, report.copiedCount, report.deletedCount,
-                              report.alreadyThereCount));
+    return utf8(
+        texts::format(texts::CompletedCounts, report.copiedCount, report.deletedCount, report.alreadyThereCount));
 }
 
 // "184 × kein Platz auf dem Player", one line a reason, the largest group first.
@@ -64,8 +64,9 @@ std::string reasonGroups(const SyncReport &report)
     std::string text;
     for (const std::size_t r : order) {
         if (counts[r] > 0)
-            text += "\n" + texts::format(utf8(texts::ReasonCount).c_str(), counts[r],
-                                         reasonText(static_cast<NotCopiedReason>(r)));
+            text += "\n"
+                    + texts::format(utf8(texts::ReasonCount).c_str(), counts[r],
+                                    reasonText(static_cast<NotCopiedReason>(r)));
     }
     return text;
 }

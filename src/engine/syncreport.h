@@ -29,11 +29,11 @@ struct SyncReport
     int entryCount = 0;
     int notCopiedCount = 0;
     std::vector<NotCopiedTitle> notCopied; // every title not on the player, in playlist order
-    int copiedCount = 0;       // titles copied by this run
-    int deletedCount = 0;      // titles deleted because they left the playlist (no playlist file counted)
-    int alreadyThereCount = 0; // titles whose file was on the player before
-    int plannedCopies = 0;     // the copies the run set out to make
-    bool cancelled = false;    // stopped on request, or the user said no before anything changed
+    int copiedCount = 0;                   // titles copied by this run
+    int deletedCount = 0;                  // titles deleted because they left the playlist (no playlist file counted)
+    int alreadyThereCount = 0;             // titles whose file was on the player before
+    int plannedCopies = 0;                 // the copies the run set out to make
+    bool cancelled = false;                // stopped on request, or the user said no before anything changed
 };
 
 // A run that put every title on the player and was not cancelled.

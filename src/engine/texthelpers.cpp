@@ -2,8 +2,8 @@
 // ExtractName.
 
 #include "engine/texthelpers.h"
-#include "winapi/convert.h"
 #include "common/cp1252.h"
+#include "winapi/convert.h"
 
 #include <algorithm>
 #include <cstring>
@@ -118,9 +118,7 @@ bool isDecimalDigit(char c)
 std::string pathOfLocation(std::string_view location, bool &outsideCp1252)
 {
     // A text the one pass could read otherwise goes through the two.
-    const auto twoPasses = [&] {
-        return ReplaceAll(DecodeLocation(std::string(location), outsideCp1252), "/", "\\");
-    };
+    const auto twoPasses = [&] { return ReplaceAll(DecodeLocation(std::string(location), outsideCp1252), "/", "\\"); };
     // Every escape and entity stands for one byte or more of the text, so
     // the path is never longer than it.
     std::string path(location.size(), '\0');

@@ -13,7 +13,6 @@ std::string DecodeLocation(const std::string &location);
 std::string DecodeLocation(const std::string &location, bool &outsideCp1252);
 std::string ExtractName(const std::string &path);
 
-
 namespace engine {
 
 // The track's Windows path: exactly ReplaceAll(DecodeLocation(location,

@@ -3,11 +3,11 @@
 #include "engine/roomplan.h"
 #include "engine/texthelpers.h"
 
-#include "common/nameindex.h"
-#include "winapi/textfile.h"
 #include "common/cp1252.h"
+#include "common/nameindex.h"
 #include "common/xmltext.h"
 #include "texts.h"
+#include "winapi/textfile.h"
 
 #include <string_view>
 #include <unordered_map>
@@ -28,7 +28,7 @@ class OldIndex
 {
 public:
     // The lines are read into the plan's oldIndex.
-    explicit OldIndex(UpdatePlan &plan) : m_plan(plan), m_lines(plan.oldIndex), m_spellings(plan) {}
+    explicit OldIndex(UpdatePlan &plan) : m_plan(plan), m_lines(plan.oldIndex), m_spellings(plan) { }
     void read(const std::string &path);
 
     const std::vector<std::string> &lines() const { return m_lines; }
@@ -52,7 +52,7 @@ public:
 
 private:
     const UpdatePlan &m_plan;
-    std::vector<std::string> &m_lines;     // every line, as read
+    std::vector<std::string> &m_lines;             // every line, as read
     std::vector<const std::string *> m_plainNames; // the plain names, each once, in index order
     NameIndex m_plain;                             // numbers them as m_plainNames does
     std::vector<bool> m_kept;
@@ -118,7 +118,7 @@ std::uint32_t OldIndex::lineOf(const std::string &name)
 // What stands under a name in the music folder before the run.
 struct NameOnPlayer
 {
-    bool file = false;                   // a file is there
+    bool file = false;                     // a file is there
     std::uint32_t line = NameIndex::kNone; // the old index's line that makes it the tool's
     std::uint64_t bytes = 0;
 };
@@ -128,8 +128,7 @@ class Planner
 public:
     Planner(UpdatePlan &plan, const std::vector<PlaylistEntry> &entries)
         : m_plan(plan), m_entries(entries), m_old(plan), m_folder(plan.copyFolder)
-    {
-    }
+    { }
     void run(const std::string &playlistFile);
 
 private:
@@ -144,7 +143,8 @@ private:
 
     NameOnPlayer look(const std::string &name);
     bool taken(const std::string &name) const { return m_taken.count(foldCase(name)) != 0; }
-    void take(PlannedEntry &planned, std::string name) {
+    void take(PlannedEntry &planned, std::string name)
+    {
         m_taken.insert(foldCase(name));
         planned.name = std::move(name);
     }
@@ -154,10 +154,10 @@ private:
     OldIndex m_old;
     FolderFiles m_folder;
     FileSizes m_sources;
-    std::vector<std::size_t> m_titles;        // the first entry of each title, in order
-    std::unordered_set<std::string> m_taken;  // folded names given to titles
-    std::vector<bool> m_named;                // by entry: its title has its name
-    std::vector<bool> m_unverified;           // by entry: its size is the library's, its source not looked at
+    std::vector<std::size_t> m_titles;       // the first entry of each title, in order
+    std::unordered_set<std::string> m_taken; // folded names given to titles
+    std::vector<bool> m_named;               // by entry: its title has its name
+    std::vector<bool> m_unverified;          // by entry: its size is the library's, its source not looked at
 };
 
 NameOnPlayer Planner::look(const std::string &name)

@@ -109,7 +109,7 @@ struct FileIdentityHash
 class FolderSpellings
 {
 public:
-    explicit FolderSpellings(const UpdatePlan &plan) : m_plan(plan) {}
+    explicit FolderSpellings(const UpdatePlan &plan) : m_plan(plan) { }
     bool spells(const std::string &name);
 
 private:
@@ -124,7 +124,7 @@ private:
 class PlaylistFileGuard
 {
 public:
-    explicit PlaylistFileGuard(const UpdatePlan &plan) : m_plan(plan), m_spellings(plan) {}
+    explicit PlaylistFileGuard(const UpdatePlan &plan) : m_plan(plan), m_spellings(plan) { }
     bool guards(const std::string &line);
 
 private:
@@ -150,6 +150,5 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
 
 // The size of an entry's source, by its exact name; nothing when it is not there.
 std::optional<std::uint64_t> sourceSize(const PlaylistEntry &entry);
-
 
 } // namespace engine

@@ -13,8 +13,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,10 +48,13 @@ protected:
     // Outcomes and the code of a failure, as the run is told them.
     CopyBatches batches(std::size_t files, std::chrono::milliseconds time = CopyBatches::kBatchTime)
     {
-        return CopyBatches(&index, "E:\\Musik", &cancel, [this](std::size_t tag, bool placed, DWORD error) {
-            outcomes.emplace_back(tag, placed);
-            errors.push_back(static_cast<int>(error));
-        }, files, CopyBatches::kBatchBytes, time);
+        return CopyBatches(
+            &index, "E:\\Musik", &cancel,
+            [this](std::size_t tag, bool placed, DWORD error) {
+                outcomes.emplace_back(tag, placed);
+                errors.push_back(static_cast<int>(error));
+            },
+            files, CopyBatches::kBatchBytes, time);
     }
 
     void add(CopyBatches &copies, std::size_t tag, const std::string &name)

@@ -17,8 +17,8 @@ namespace {
 using namespace testlib;
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kAllNames = {"Mediathek", "Urlaub",      "Urlaub 2",   "urlaub",      "Rock &#38; Roll",
-                                            "M\xC3\xBCsli", "Ohne Titel", "Doppelt", "Leere Liste", "Urlaub"};
+const std::vector<std::string> kAllNames = {"Mediathek",    "Urlaub",     "Urlaub 2", "urlaub",      "Rock &#38; Roll",
+                                            "M\xC3\xBCsli", "Ohne Titel", "Doppelt",  "Leere Liste", "Urlaub"};
 
 std::string fixtureText()
 {
@@ -152,7 +152,7 @@ protected:
 class CutPlan
 {
 public:
-    explicit CutPlan(const std::string &text) : m_text(text) {}
+    explicit CutPlan(const std::string &text) : m_text(text) { }
 
     // After every LF in [from, to).
     CutPlan &afterEachLineEnd(std::size_t from, std::size_t to)
@@ -237,8 +237,8 @@ TEST_P(CutSyncTest, ErrorWithPlayerUnchangedOrWholeFileResult)
 
     const std::string tracksMarker = "<key>Tracks</key>";
     const std::size_t tracksEnd = text.find(tracksMarker) + tracksMarker.size();
-    const std::size_t nameLine =
-        text.find("<key>Name</key><string>" + c.playlist + "</string>", text.find("<key>Playlists</key>"));
+    const std::size_t nameLine = text.find("<key>Name</key><string>" + c.playlist + "</string>",
+                                           text.find("<key>Playlists</key>"));
     ASSERT_NE(nameLine, std::string::npos);
     const std::size_t arrayClose = text.find("</array>", nameLine);
     // The start of the last item's opening line: the items are alike, so the
@@ -253,7 +253,8 @@ TEST_P(CutSyncTest, ErrorWithPlayerUnchangedOrWholeFileResult)
     if (c.crLf)
         plan.aroundEachLineEnd(nameLine, regionEnd);
     else
-        plan.afterEachLineEnd(0, regionEnd).aroundEachLineEnd(nameLine, nextLineStart(text, nameLine))
+        plan.afterEachLineEnd(0, regionEnd)
+            .aroundEachLineEnd(nameLine, nextLineStart(text, nameLine))
             .everyByte(lastItem, regionEnd);
     for (std::size_t line = regionEnd, k = 0; line < text.size(); line = nextLineStart(text, line), ++k) {
         if (k % 16 == 0)
@@ -462,26 +463,52 @@ std::string fixtureWithLoneCrs()
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileFileTest,
     testing::Values(
-        HostileCase{"OneRandomByte", [] { return randomBytes(1, 1, true); }, "Urlaub", kNotALibrary, {}, kNoPlaylists, {}},
-        HostileCase{"RandomBytes64", [] { return randomBytes(2, 64, true); }, "Urlaub", kNotALibrary, {}, kNoPlaylists, {}},
-        HostileCase{"RandomBytes4K", [] { return randomBytes(3, 4096, true); }, "Urlaub", kNotALibrary, {}, kNoPlaylists, {}},
+        HostileCase{
+            "OneRandomByte", [] { return randomBytes(1, 1, true); }, "Urlaub", kNotALibrary, {}, kNoPlaylists, {}},
+        HostileCase{
+            "RandomBytes64", [] { return randomBytes(2, 64, true); }, "Urlaub", kNotALibrary, {}, kNoPlaylists, {}},
+        HostileCase{
+            "RandomBytes4K", [] { return randomBytes(3, 4096, true); }, "Urlaub", kNotALibrary, {}, kNoPlaylists, {}},
         // Over one read block of the text files.
-        HostileCase{"RandomBytesOverOneMegabyte", [] { return randomBytes(4, (std::size_t(1) << 20) + 3, true); }, "Urlaub",
-                    kNotALibrary, {}, kNoPlaylists, {}},
-        HostileCase{"RandomBytesWithoutLineEnd", [] { return randomBytes(5, 70000, false); }, "Urlaub", kNotALibrary, {},
-                    kNoPlaylists, {}},
+        HostileCase{"RandomBytesOverOneMegabyte",
+                    [] { return randomBytes(4, (std::size_t(1) << 20) + 3, true); },
+                    "Urlaub",
+                    kNotALibrary,
+                    {},
+                    kNoPlaylists,
+                    {}},
+        HostileCase{"RandomBytesWithoutLineEnd",
+                    [] { return randomBytes(5, 70000, false); },
+                    "Urlaub",
+                    kNotALibrary,
+                    {},
+                    kNoPlaylists,
+                    {}},
         // Garbage where the tracks and where the chosen playlist's items should be.
         HostileCase{"GarbageAfterTracksMarker",
-                    [] { return fixtureText().substr(0, fixtureText().find("\t\t<key>101</key>")) + randomBytes(6, 20000, true); },
-                    "Urlaub", "*", {}, kNoPlaylists, {}},
+                    [] {
+                        return fixtureText().substr(0, fixtureText().find("\t\t<key>101</key>"))
+                               + randomBytes(6, 20000, true);
+                    },
+                    "Urlaub",
+                    "*",
+                    {},
+                    kNoPlaylists,
+                    {}},
         HostileCase{"GarbageInsideItems",
                     [] {
                         const std::string text = fixtureText();
-                        const std::size_t name = text.find("<string>Urlaub</string>", text.find("<key>Playlists</key>"));
+                        const std::size_t name = text.find("<string>Urlaub</string>",
+                                                           text.find("<key>Playlists</key>"));
                         return text.substr(0, text.find("<array>", name) + 8) + randomBytes(7, 20000, true);
                     },
-                    "Urlaub", "*", {}, "", {"Mediathek", "Urlaub"}},
-        HostileCase{"BinaryJunkInLinesPassedOver", fixtureWithJunk, "Urlaub", "", urlaubOverPlayerBefore, "", kAllNames},
+                    "Urlaub",
+                    "*",
+                    {},
+                    "",
+                    {"Mediathek", "Urlaub"}},
+        HostileCase{"BinaryJunkInLinesPassedOver", fixtureWithJunk, "Urlaub", "", urlaubOverPlayerBefore, "",
+                    kAllNames},
 
         // One line of 10 MB.
         HostileCase{"TenMegabyteLineWithoutLineEnd",
@@ -493,15 +520,26 @@ INSTANTIATE_TEST_SUITE_P(
                         return text;
                     },
                     "Urlaub",
-                    kNotALibrary, {}, kNoPlaylists, {}},
+                    kNotALibrary,
+                    {},
+                    kNoPlaylists,
+                    {}},
         HostileCase{"TenMegabyteLineEndingInTracksMarker",
-                    [] { return std::string(kTenMegabytes, 'x') + "<key>Tracks</key>"; }, "Urlaub", kUrlaubNotFound, {},
-                    kNoPlaylists, {}},
+                    [] { return std::string(kTenMegabytes, 'x') + "<key>Tracks</key>"; },
+                    "Urlaub",
+                    kUrlaubNotFound,
+                    {},
+                    kNoPlaylists,
+                    {}},
         HostileCase{"TenMegabyteLineEndingInPlaylistsMarker",
-                    [] { return std::string(kTenMegabytes, 'x') + "<key>Playlists</key>"; }, "Urlaub", kNotALibrary, {},
-                    "", {}},
-        HostileCase{"FixtureThenTenMegabyteLine", [] { return fixtureText() + std::string(kTenMegabytes, 'x'); }, "Urlaub",
-                    "", urlaubOverPlayerBefore, "", kAllNames},
+                    [] { return std::string(kTenMegabytes, 'x') + "<key>Playlists</key>"; },
+                    "Urlaub",
+                    kNotALibrary,
+                    {},
+                    "",
+                    {}},
+        HostileCase{"FixtureThenTenMegabyteLine", [] { return fixtureText() + std::string(kTenMegabytes, 'x'); },
+                    "Urlaub", "", urlaubOverPlayerBefore, "", kAllNames},
         HostileCase{"TenMegabyteLineInsideTrack",
                     [] {
                         std::string text = fixtureText();
@@ -514,23 +552,52 @@ INSTANTIATE_TEST_SUITE_P(
 
         // A CR not followed by LF ends no line: a file with CR alone is one line,
         // the Playlists marker line, after which nothing is left to read.
-        HostileCase{"CrOnlyLineEnds", [] { return replaced(fixtureText(), "\n", "\r"); }, "Urlaub", kUrlaubNotFound, {},
-                    "", {}},
+        HostileCase{"CrOnlyLineEnds",
+                    [] { return replaced(fixtureText(), "\n", "\r"); },
+                    "Urlaub",
+                    kUrlaubNotFound,
+                    {},
+                    "",
+                    {}},
         HostileCase{"LoneCrInEveryLine", fixtureWithLoneCrs, "Urlaub", "", urlaubOverPlayerBefore, "", kAllNames},
 
         // Track ids of 20 digits: too large for an integer, even where a
         // conversion that wraps around would land on an id of the library.
         HostileCase{"TwentyDigitTrackKey",
                     [] { return replaced(fixtureText(), "\t\t<key>102</key>", "\t\t<key>12345678901234567890</key>"); },
-                    "Urlaub", convertError("12345678901234567890"), {}, "", kAllNames},
-        HostileCase{"TwentyDigitTrackKeyWrappingTo7", onePlaylist({{"18446744073709551623", "C:/Musik/Stille.mp3"}}, {"7"}),
-                    "P", convertError("18446744073709551623"), {}, "", kOnePlaylistNames},
-        HostileCase{"TwentyDigitItem", onePlaylist({{"7", "C:/Musik/Stille.mp3"}}, {"7", "12345678901234567890"}), "P",
-                    convertError("12345678901234567890"), {}, "", kOnePlaylistNames},
-        HostileCase{"TwentyDigitItemWrappingTo7", onePlaylist({{"7", "C:/Musik/Stille.mp3"}}, {"18446744073709551623"}),
-                    "P", convertError("18446744073709551623"), {}, "", kOnePlaylistNames},
-        HostileCase{"ItemWrappingTo7In32Bits", onePlaylist({{"7", "C:/Musik/Stille.mp3"}}, {"4294967303"}), "P",
-                    convertError("4294967303"), {}, "", kOnePlaylistNames},
+                    "Urlaub",
+                    convertError("12345678901234567890"),
+                    {},
+                    "",
+                    kAllNames},
+        HostileCase{"TwentyDigitTrackKeyWrappingTo7",
+                    onePlaylist({{"18446744073709551623", "C:/Musik/Stille.mp3"}}, {"7"}),
+                    "P",
+                    convertError("18446744073709551623"),
+                    {},
+                    "",
+                    kOnePlaylistNames},
+        HostileCase{"TwentyDigitItem",
+                    onePlaylist({{"7", "C:/Musik/Stille.mp3"}}, {"7", "12345678901234567890"}),
+                    "P",
+                    convertError("12345678901234567890"),
+                    {},
+                    "",
+                    kOnePlaylistNames},
+        HostileCase{"TwentyDigitItemWrappingTo7",
+                    onePlaylist({{"7", "C:/Musik/Stille.mp3"}}, {"18446744073709551623"}),
+                    "P",
+                    convertError("18446744073709551623"),
+                    {},
+                    "",
+                    kOnePlaylistNames},
+        HostileCase{"ItemWrappingTo7In32Bits",
+                    onePlaylist({{"7", "C:/Musik/Stille.mp3"}}, {"4294967303"}),
+                    "P",
+                    convertError("4294967303"),
+                    {},
+                    "",
+                    kOnePlaylistNames},
         // Leading zeros make a long text, not a large number.
         HostileCase{"TwentyDigitTrackKeyWithLeadingZeros",
                     onePlaylist({{"00000000000000000007", "C:/Musik/Stille.mp3"}}, {"7"}), "P", "",
@@ -540,12 +607,23 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return playerAfterOne(kStille, kStille, "stille"); }, "", kOnePlaylistNames},
 
         // Malformed escapes in a location.
-        HostileCase{"PercentNotHex", stilleAt("C:/Musik/Stille%ZZ.mp3"), "P", convertError("$ZZ"), {}, "", kOnePlaylistNames},
-        HostileCase{"PercentOneHexDigit", stilleAt("C:/Musik/Stille%4.mp3"), "P", convertError("$4."), {}, "",
+        HostileCase{
+            "PercentNotHex", stilleAt("C:/Musik/Stille%ZZ.mp3"), "P", convertError("$ZZ"), {}, "", kOnePlaylistNames},
+        HostileCase{"PercentOneHexDigit",
+                    stilleAt("C:/Musik/Stille%4.mp3"),
+                    "P",
+                    convertError("$4."),
+                    {},
+                    "",
                     kOnePlaylistNames},
-        HostileCase{"PercentPercent", stilleAt("C:/Musik/Stille%%41.mp3"), "P", convertError("$%4"), {}, "",
-                    kOnePlaylistNames},
-        HostileCase{"ReferenceNotDecimal", stilleAt("C:/Musik/Stille&#xy;.mp3"), "P", convertError("xy"), {}, "",
+        HostileCase{
+            "PercentPercent", stilleAt("C:/Musik/Stille%%41.mp3"), "P", convertError("$%4"), {}, "", kOnePlaylistNames},
+        HostileCase{"ReferenceNotDecimal",
+                    stilleAt("C:/Musik/Stille&#xy;.mp3"),
+                    "P",
+                    convertError("xy"),
+                    {},
+                    "",
                     kOnePlaylistNames},
         // Too short to be an escape at the end of the text: kept as it stands.
         HostileCase{"PercentOneHexDigitAtEnd", stilleAt("C:/Musik/Rest%4"), "P", "",
@@ -602,16 +680,15 @@ TEST_P(ControlCharacterNameTest, UserFilesStay)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ControlCharacterNameTest,
-    testing::Values(ControlCase{"PercentLineFeed", "C:/Musik/a%0Ab.mp3"},
-                    ControlCase{"ReferenceLineFeed", "C:/Musik/a&#10;b.mp3"},
-                    ControlCase{"PercentCarriageReturn", "C:/Musik/a%0Db.mp3"},
-                    ControlCase{"ReferenceCarriageReturn", "C:/Musik/a&#13;b.mp3"},
-                    ControlCase{"TrailingCarriageReturn", "C:/Musik/ab.mp3%0D"},
-                    ControlCase{"CarriageReturnLineFeed", "C:/Musik/a%0D%0Ab.mp3"},
-                    ControlCase{"PercentNul", "C:/Musik/Stille.mp3%00.txt"},
-                    ControlCase{"ReferenceNul", "C:/Musik/Stille.mp3&#00;.txt"}),
-    [](const testing::TestParamInfo<ControlCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ControlCharacterNameTest,
+                         testing::Values(ControlCase{"PercentLineFeed", "C:/Musik/a%0Ab.mp3"},
+                                         ControlCase{"ReferenceLineFeed", "C:/Musik/a&#10;b.mp3"},
+                                         ControlCase{"PercentCarriageReturn", "C:/Musik/a%0Db.mp3"},
+                                         ControlCase{"ReferenceCarriageReturn", "C:/Musik/a&#13;b.mp3"},
+                                         ControlCase{"TrailingCarriageReturn", "C:/Musik/ab.mp3%0D"},
+                                         ControlCase{"CarriageReturnLineFeed", "C:/Musik/a%0D%0Ab.mp3"},
+                                         ControlCase{"PercentNul", "C:/Musik/Stille.mp3%00.txt"},
+                                         ControlCase{"ReferenceNul", "C:/Musik/Stille.mp3&#00;.txt"}),
+                         [](const testing::TestParamInfo<ControlCase> &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -60,7 +60,8 @@ LibraryText smallLibrary()
 {
     LibraryText lib;
     lib.tracks = {{"1", "C:/a%20b.mp3"}, {"2", "C:/c.mp3"}, {"3", std::nullopt}, {"4", "C:/d.mp3"}};
-    lib.playlists = {{"Q", std::vector<std::string>{"2"}}, {"Leer", std::nullopt},
+    lib.playlists = {{"Q", std::vector<std::string>{"2"}},
+                     {"Leer", std::nullopt},
                      {"P", std::vector<std::string>{"4", "3", "1", "2"}}};
     return lib;
 }
@@ -85,7 +86,8 @@ std::string splitAt(std::vector<std::string> lines, std::size_t k, std::size_t i
 TEST_P(BlockSearchTest, MarkerLinesSplitByTheEndOfAReadBlock)
 {
     const std::vector<std::string> lines = smallLibrary().lines();
-    const auto first = static_cast<std::size_t>(std::find(lines.begin(), lines.end(), "\t<key>Tracks</key>") - lines.begin());
+    const auto first = static_cast<std::size_t>(std::find(lines.begin(), lines.end(), "\t<key>Tracks</key>")
+                                                - lines.begin());
     const auto last = static_cast<std::size_t>(std::find(lines.begin(), lines.end(), "\t</array>") - lines.begin());
     ASSERT_LT(last, lines.size());
     for (const std::string lineEnd : {"\n", "\r\n"}) {
@@ -132,7 +134,8 @@ TEST_P(BlockSearchTest, MarkersSplitByALoneCr)
         std::size_t k = lines.size();
         if (std::string(c.name) == "DictCloseOfTrackWithoutLocation") {
             k = static_cast<std::size_t>(std::find(lines.begin(), lines.end(), "\t\t<key>3</key>") - lines.begin());
-            k = static_cast<std::size_t>(std::find(lines.begin() + static_cast<std::ptrdiff_t>(k), lines.end(), c.line) - lines.begin());
+            k = static_cast<std::size_t>(std::find(lines.begin() + static_cast<std::ptrdiff_t>(k), lines.end(), c.line)
+                                         - lines.begin());
         } else if (std::string(c.name).rfind("Array", 0) == 0) {
             const auto name = std::find(lines.begin(), lines.end(), "\t\t\t<key>Name</key><string>P</string>");
             k = static_cast<std::size_t>(std::find(name, lines.end(), c.line) - lines.begin());
@@ -158,15 +161,16 @@ TEST_P(BlockSearchTest, LocationAndStopOnOneLine)
 {
     const std::string both = "\t\t\t</dict><key>Location</key><string>file://localhost/C:/sieben.mp3</string>";
     std::string text = "<plist version=\"1.0\">\n<dict>\n\t<key>Tracks</key>\n\t<dict>\n"
-                       "\t\t<key>7</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>7</integer>\n" +
-                       both + "\n"
-                       "\t\t<key>8</key>\n\t\t<dict>\n"
-                       "\t\t\t<key>Location</key><string>file://localhost/C:/acht.mp3</string>\n\t\t</dict>\n"
-                       "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n\t\t<dict>\n"
-                       "\t\t\t<key>Name</key><string>P</string>\n\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n"
-                       "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>7</integer>\n\t\t\t\t</dict>\n"
-                       "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>8</integer>\n\t\t\t\t</dict>\n"
-                       "\t\t\t</array>\n\t\t</dict>\n\t</array>\n</dict>\n</plist>\n";
+                       "\t\t<key>7</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>7</integer>\n"
+                       + both
+                       + "\n"
+                         "\t\t<key>8</key>\n\t\t<dict>\n"
+                         "\t\t\t<key>Location</key><string>file://localhost/C:/acht.mp3</string>\n\t\t</dict>\n"
+                         "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n\t\t<dict>\n"
+                         "\t\t\t<key>Name</key><string>P</string>\n\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n"
+                         "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>7</integer>\n\t\t\t\t</dict>\n"
+                         "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>8</integer>\n\t\t\t\t</dict>\n"
+                         "\t\t\t</array>\n\t\t</dict>\n\t</array>\n</dict>\n</plist>\n";
     std::string seven = both.substr(47, both.size() - 56);
     std::replace(seven.begin(), seven.end(), '/', '\\');
     ASSERT_EQ(seven, "alhost\\C:\\sieben.mp3");
@@ -184,7 +188,8 @@ std::string tracksLibrary(const std::vector<std::pair<int, std::string>> &tracks
     text += "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n\t\t<dict>\n\t\t\t<key>Name</key><string>P</string>\n"
             "\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n";
     for (const int id : items)
-        text += "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>" + std::to_string(id) + "</integer>\n\t\t\t\t</dict>\n";
+        text += "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>" + std::to_string(id)
+                + "</integer>\n\t\t\t\t</dict>\n";
     text += "\t\t\t</array>\n\t\t</dict>\n\t</array>\n</dict>\n</plist>\n";
     return text;
 }
@@ -240,7 +245,6 @@ TEST_P(BlockSearchTest, IdsFoundAfterTheStorageGrows)
     EXPECT_EQ(overwritten[3], "C:\\nochmal.mp3");
 }
 
-
 // The marker search compares two bytes of a marker at many places at once and
 // goes place by place near the end of the bytes: it must find what a plain
 // search finds, at every length of the bytes and every place, also where the
@@ -254,8 +258,8 @@ TEST(MarkerSearchTest, FindsWhatAPlainSearchFinds)
     for (const bool vectors : {true, false}) {
         SCOPED_TRACE(vectors ? "vectors" : "memchr");
         const SearchBy searchBy(vectors);
-        const std::vector<std::string> texts = {"</dict>", "<key>Location</key>", "<key>Name</key><string>", "<array>",
-                                                "a",       "<key>Playlists</key>", "Lo"};
+        const std::vector<std::string> texts = {
+            "</dict>", "<key>Location</key>", "<key>Name</key><string>", "<array>", "a", "<key>Playlists</key>", "Lo"};
         // Bytes of the markers and near misses ("</date>", "<dict>", "Lc"), so that
         // the probe bytes often match without the marker.
         const std::string alphabet = "<>/dicLoaNPmkey\t";
@@ -270,8 +274,8 @@ TEST(MarkerSearchTest, FindsWhatAPlainSearchFinds)
                     c = random() % 3 == 0 ? alphabet[random() % alphabet.size()] : 'x';
                 // The marker, or a part of it, at a random place, sometimes at the very end.
                 if (size >= texts[t].size() && round % 2 == 0) {
-                    const std::size_t at =
-                        round % 8 == 0 ? size - texts[t].size() : random() % (size - texts[t].size() + 1);
+                    const std::size_t at = round % 8 == 0 ? size - texts[t].size()
+                                                          : random() % (size - texts[t].size() + 1);
                     const std::size_t length = round % 6 == 0 ? texts[t].size() - 1 : texts[t].size();
                     bytes.replace(at, length, texts[t].substr(0, length));
                 }
@@ -281,8 +285,7 @@ TEST(MarkerSearchTest, FindsWhatAPlainSearchFinds)
                 const std::size_t otherAt = view.find(texts[(t + 1) % texts.size()]);
                 bool isSecond = true;
                 const std::size_t either = engine::Marker::firstOfTwo(view, marker, other, isSecond);
-                ASSERT_EQ(either, std::min(expected, otherAt))
-                    << texts[t] << " or the other in \"" << bytes << "\"";
+                ASSERT_EQ(either, std::min(expected, otherAt)) << texts[t] << " or the other in \"" << bytes << "\"";
                 if (either != std::string_view::npos) {
                     EXPECT_EQ(isSecond, expected != either) << bytes;
                 }

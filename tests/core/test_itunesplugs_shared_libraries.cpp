@@ -57,11 +57,13 @@ TEST_F(SharedLibraryTest, SmallWindowsLibrary)
     const std::string library = path("windows-small.xml");
     RecordingList list;
     ListPlaylists(library, list);
-    const std::vector<Expected> expected = {
-        {"Library", 6, 0},        {"Music", 6, 0},          {"Movies", 0, 0},          {"TV Shows", 0, 0},
-        {"Podcasts", 0, 0},       {"Genius", 0, 0},         {"iTunes DJ", 0, 0},       {"90\xE2\x80\x99s Music", 0, 0},
-        {"Classical Music", 1, 0}, {"Music Videos", 0, 0},  {"My Top Rated", 0, 0},    {"Recently Added", 6, 0},
-        {"Recently Played", 0, 0}, {"Top 25 Most Played", 0, 0}};
+    const std::vector<Expected> expected = {{"Library", 6, 0},         {"Music", 6, 0},
+                                            {"Movies", 0, 0},          {"TV Shows", 0, 0},
+                                            {"Podcasts", 0, 0},        {"Genius", 0, 0},
+                                            {"iTunes DJ", 0, 0},       {"90\xE2\x80\x99s Music", 0, 0},
+                                            {"Classical Music", 1, 0}, {"Music Videos", 0, 0},
+                                            {"My Top Rated", 0, 0},    {"Recently Added", 6, 0},
+                                            {"Recently Played", 0, 0}, {"Top 25 Most Played", 0, 0}};
     ASSERT_EQ(list.names.size(), 14u);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(list.names[i], expected[i].playlist);
@@ -90,10 +92,14 @@ TEST_F(SharedLibraryTest, LibraryWithCloudTracks)
     EXPECT_EQ(list.names.size(), 16u);
     EXPECT_EQ(std::count(list.names.begin(), list.names.end(), "Downloaded"), 3);
 
-    const std::vector<Expected> expected = {{"Library", 556, 453},          {"Downloaded", 103, 0},
-                                            {"Music", 556, 453},            {"90\xE2\x80\x99s Music", 3, 3},
-                                            {"Top 25 Most Played", 25, 25}, {"My Shazam Tracks", 77, 77},
-                                            {"Voice Memos", 100, 0},        {"Movies", 0, 0}};
+    const std::vector<Expected> expected = {{"Library", 556, 453},
+                                            {"Downloaded", 103, 0},
+                                            {"Music", 556, 453},
+                                            {"90\xE2\x80\x99s Music", 3, 3},
+                                            {"Top 25 Most Played", 25, 25},
+                                            {"My Shazam Tracks", 77, 77},
+                                            {"Voice Memos", 100, 0},
+                                            {"Movies", 0, 0}};
     for (const Expected &e : expected) {
         const auto entries = ResolvePlaylist(library, e.playlist);
         EXPECT_EQ(entries.size(), e.entries) << e.playlist;

@@ -1,6 +1,6 @@
 // The text helpers: ReplaceAll, DecodeLocation and ExtractName.
-#include "iTunesPlugs.h"
 #include "common/cp1252.h"
+#include "iTunesPlugs.h"
 #include "winapi/errors.h"
 
 #include <gtest/gtest.h>
@@ -33,26 +33,25 @@ TEST_P(ReplaceAllTest, Replaces)
     EXPECT_EQ(text, c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReplaceAllTest,
-    testing::Values(ReplaceCase{"BothSlashes", "a/b/c", "/", "\\", "a\\b\\c"},
-                    ReplaceCase{"EmptyPatternLeavesText", "a/b", "", "x", "a/b"},
-                    ReplaceCase{"NoOccurrence", "abc", "/", "\\", "abc"},
-                    ReplaceCase{"EmptyText", "", "/", "\\", ""},
-                    // A replacement forms a new occurrence with the text before it.
-                    ReplaceCase{"OccurrenceFormedAgain", "aabb", "ab", "a", "aa"},
-                    ReplaceCase{"ChainOfFormedOccurrences", "aaabbb", "ab", "a", "aaa"},
-                    ReplaceCase{"OccurrenceFormedWithTextAfter", "xaab", "ab", "b", "xb"},
-                    ReplaceCase{"ReplacementLonger", "1.2.3", ".", "--", "1--2--3"},
-                    ReplaceCase{"ReplacementEmpty", "a%20b%20", "%20", "", "ab"},
-                    ReplaceCase{"WholeText", "abc", "abc", "x", "x"},
-                    ReplaceCase{"PatternLongerThanText", "ab", "abc", "x", "ab"},
-                    ReplaceCase{"CaseCounts", "ABab", "ab", "-", "AB-"},
-                    ReplaceCase{"TableEscape", "K%C3%A4se%C3%A4", "%C3%A4", "\xE4", "K\xE4se\xE4"},
-                    // A replacement holding its pattern would be found again for
-                    // ever; each occurrence is replaced once instead.
-                    ReplaceCase{"ReplacementHoldsPattern", "a-a", "a", "aa", "aa-aa"}),
-    [](const testing::TestParamInfo<ReplaceCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReplaceAllTest,
+                         testing::Values(ReplaceCase{"BothSlashes", "a/b/c", "/", "\\", "a\\b\\c"},
+                                         ReplaceCase{"EmptyPatternLeavesText", "a/b", "", "x", "a/b"},
+                                         ReplaceCase{"NoOccurrence", "abc", "/", "\\", "abc"},
+                                         ReplaceCase{"EmptyText", "", "/", "\\", ""},
+                                         // A replacement forms a new occurrence with the text before it.
+                                         ReplaceCase{"OccurrenceFormedAgain", "aabb", "ab", "a", "aa"},
+                                         ReplaceCase{"ChainOfFormedOccurrences", "aaabbb", "ab", "a", "aaa"},
+                                         ReplaceCase{"OccurrenceFormedWithTextAfter", "xaab", "ab", "b", "xb"},
+                                         ReplaceCase{"ReplacementLonger", "1.2.3", ".", "--", "1--2--3"},
+                                         ReplaceCase{"ReplacementEmpty", "a%20b%20", "%20", "", "ab"},
+                                         ReplaceCase{"WholeText", "abc", "abc", "x", "x"},
+                                         ReplaceCase{"PatternLongerThanText", "ab", "abc", "x", "ab"},
+                                         ReplaceCase{"CaseCounts", "ABab", "ab", "-", "AB-"},
+                                         ReplaceCase{"TableEscape", "K%C3%A4se%C3%A4", "%C3%A4", "\xE4", "K\xE4se\xE4"},
+                                         // A replacement holding its pattern would be found again for
+                                         // ever; each occurrence is replaced once instead.
+                                         ReplaceCase{"ReplacementHoldsPattern", "a-a", "a", "aa", "aa-aa"}),
+                         [](const testing::TestParamInfo<ReplaceCase> &row) { return std::string(row.param.name); });
 
 struct DecodeCase
 {
@@ -76,23 +75,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DecodeCase{"TablePairThenPlainEscapes", "C:/Musik/K%C3%A4se%20%26%20Brot.mp3", "C:/Musik/K\xE4se & Brot.mp3"},
         DecodeCase{"EscapeAndCharacterReference", "Rock%20&#38;%20Roll", "Rock & Roll"},
-        DecodeCase{"ProducedPercentNotDecodedAgain", "%2541", "%41"},
-        DecodeCase{"EscapedSlash", "%2F", "/"},
+        DecodeCase{"ProducedPercentNotDecodedAgain", "%2541", "%41"}, DecodeCase{"EscapedSlash", "%2F", "/"},
         DecodeCase{"LowerCaseEscapesMatchNoPair", "%c3%a4", "\xC3\xA4"},
         DecodeCase{"LetterOutsideTableInWindows1252", "%C3%B1", "\xF1"},
         DecodeCase{"FourthCharacterNotSemicolon", "&#233;", "&#233;"},
-        DecodeCase{"NamedReferenceUnchanged", "&amp;", "&amp;"},
-        DecodeCase{"ReferenceAtVeryEnd", "abc&#38;", "abc&"},
-        DecodeCase{"ReferenceWithoutSemicolonAtEnd", "abc&#38", "abc&#38"},
-        DecodeCase{"EmptyText", "", ""},
+        DecodeCase{"NamedReferenceUnchanged", "&amp;", "&amp;"}, DecodeCase{"ReferenceAtVeryEnd", "abc&#38;", "abc&"},
+        DecodeCase{"ReferenceWithoutSemicolonAtEnd", "abc&#38", "abc&#38"}, DecodeCase{"EmptyText", "", ""},
         // The lowest eight bits of the number: a sign is taken by the conversion.
-        DecodeCase{"ReferenceNegativeNumber", "&#-1;", "\xFF"},
-        DecodeCase{"ReferenceWithBlank", "&# 7;", "\x07"},
+        DecodeCase{"ReferenceNegativeNumber", "&#-1;", "\xFF"}, DecodeCase{"ReferenceWithBlank", "&# 7;", "\x07"},
         DecodeCase{"PercentZeroZero", "a%00b", std::string("a\0b", 3)},
         DecodeCase{"HighPlainEscape", "%FF%e9", "\xFF\xE9"},
         // Fewer than two characters after the last "%": the rest stays as it is.
-        DecodeCase{"PercentLast", "Song%", "Song%"},
-        DecodeCase{"PercentOneBeforeEnd", "Song%4", "Song%4"},
+        DecodeCase{"PercentLast", "Song%", "Song%"}, DecodeCase{"PercentOneBeforeEnd", "Song%4", "Song%4"},
         DecodeCase{"PercentAloneInText", "%", "%"},
         DecodeCase{"AllTablePairsInOrder",
                    "%C3%A4%C3%84%C3%B6%C3%96%C3%BC%C3%9C%C3%A1%C3%81%C3%A9%C3%89%C3%AD%C3%8D%C3%B3%C3%93%C3%BA%C3%9A"
@@ -104,15 +98,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Beyond the table every character of Windows-1252 becomes its byte.
         DecodeCase{"EnyeCedillaBeyondTable", "%C3%B1%C3%A7%C3%AB%C3%A5%C3%B8", "\xF1\xE7\xEB\xE5\xF8"},
         DecodeCase{"DashEllipsisEuro", "A%20%E2%80%93%20B%E2%80%A6%E2%82%AC", "A \x96 B\x85\x80"},
-        DecodeCase{"ThreeByteThenPlainEscape", "%E2%80%9C%41%E2%80%9D", "\x93" "A\x94"},
+        DecodeCase{"ThreeByteThenPlainEscape", "%E2%80%9C%41%E2%80%9D",
+                   "\x93"
+                   "A\x94"},
         // Characters outside it keep their UTF-8 bytes, one character each.
         DecodeCase{"NoteOutsideWindows1252", "%E2%99%AA.mp3", "\xE2\x99\xAA.mp3"},
         DecodeCase{"FourByteOutside", "%F0%9F%8E%B5", "\xF0\x9F\x8E\xB5"},
         DecodeCase{"ControlU0080Outside", "%C2%80", "\xC2\x80"},
         // Not UTF-8, or not in upper-case digits: byte for byte.
-        DecodeCase{"LeadWithoutContinuation", "%E2%80%41", "\xE2\x80" "A"},
-        DecodeCase{"CutShortSequence", "%E2%80", "\xE2\x80"},
-        DecodeCase{"OverlongSlash", "%C0%AF", "\xC0\xAF"},
+        DecodeCase{"LeadWithoutContinuation", "%E2%80%41",
+                   "\xE2\x80"
+                   "A"},
+        DecodeCase{"CutShortSequence", "%E2%80", "\xE2\x80"}, DecodeCase{"OverlongSlash", "%C0%AF", "\xC0\xAF"},
         DecodeCase{"EncodedSurrogate", "%ED%A0%80", "\xED\xA0\x80"},
         DecodeCase{"LowerCaseDash", "%e2%80%93", "\xE2\x80\x93"},
         DecodeCase{"LeadBeforeTablePair", "%E2%C3%A4", "\xE2\xE4"}),
@@ -146,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeErrorCase{"ReferenceNotDecimal", "&#ab;", "'ab' ist kein g\xFCltiger Integerwert"},
                     DecodeErrorCase{"PercentOneHexDigit", "a%2gb", "'$2g' ist kein g\xFCltiger Integerwert"},
                     // The table pass comes first: the "%" sees the character it produced.
-                    DecodeErrorCase{"PercentBeforeTableCharacter", "%2%C3%A4", "'$2\xE4' ist kein g\xFCltiger Integerwert"},
+                    DecodeErrorCase{"PercentBeforeTableCharacter", "%2%C3%A4",
+                                    "'$2\xE4' ist kein g\xFCltiger Integerwert"},
                     DecodeErrorCase{"PercentSpace", "a% 1", "'$ 1' ist kein g\xFCltiger Integerwert"}),
     [](const testing::TestParamInfo<DecodeErrorCase> &row) { return std::string(row.param.name); });
 
@@ -157,9 +155,10 @@ std::string tablePassByReplaceAll(const std::string &location)
     std::string escapes = "%C3%A4,%C3%84,%C3%B6,%C3%96,%C3%BC,%C3%9C,%C3%A1,%C3%81,%C3%A9,%C3%89,%C3%AD,%C3%8D,%C3%B3,"
                           "%C3%93,%C3%BA,%C3%9A,%C3%A0,%C3%80,%C3%A8,%C3%88,%C3%AC,%C3%8C,%C3%B2,%C3%92,%C3%B9,%C3%99,"
                           "%C3%A2,%C3%82,%C3%AA,%C3%8A,%C3%AE,%C3%8E,%C3%B4,%C3%94,%C3%BB,%C3%9B,%C2%B0,%C2%B4,%C3%9F,";
-    std::string characters = "\xE4,\xC4,\xF6,\xD6,\xFC,\xDC,\xE1,\xC1,\xE9,\xC9,\xED,\xCD,\xF3,\xD3,\xFA,\xDA,\xE0,\xC0,"
-                             "\xE8,\xC8,\xEC,\xCC,\xF2,\xD2,\xF9,\xD9,\xE2,\xC2,\xEA,\xCA,\xEE,\xCE,\xF4,\xD4,\xFB,\xDB,"
-                             "\xB0,\xB4,\xDF,";
+    std::string characters
+        = "\xE4,\xC4,\xF6,\xD6,\xFC,\xDC,\xE1,\xC1,\xE9,\xC9,\xED,\xCD,\xF3,\xD3,\xFA,\xDA,\xE0,\xC0,"
+          "\xE8,\xC8,\xEC,\xCC,\xF2,\xD2,\xF9,\xD9,\xE2,\xC2,\xEA,\xCA,\xEE,\xCE,\xF4,\xD4,\xFB,\xDB,"
+          "\xB0,\xB4,\xDF,";
     std::string working = location;
     int pairs = 0;
     while (escapes.find(',') != std::string::npos) {
@@ -203,7 +202,10 @@ std::string codePagePassByReplaceAll(const std::string &location)
 int strictDigits(char a, char b, int base)
 {
     auto value = [base](char c) {
-        const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 99;
+        const int v = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                             : 99;
         if (v >= base)
             throw std::invalid_argument("not a digit");
         return v;
@@ -242,10 +244,11 @@ std::string characterScan(const std::string &w)
 TEST(DecodeLocation, SameBytesAsCodePagePassPairByPair)
 {
     const std::vector<std::string> pieces = {
-        "%C3%A4", "%C3%84", "%C3%9F", "%C2%B0", "%C2%B4", "%C3%9B",    "%C3%",   "%C3",       "%C2%",
-        "%A4",    "%20",    "%25",    "C3%A4",  "&#38;",  "a",         "/",      "%c3%a4",    "%C3%B1",
-        "%C2%A0", "%41",    "&",      "#",      ";",      "9",         "%E2%80", "%E2%80%93", "%E2%80%A6",
-        "%E2",    "%80",    "%93",    "%C5%93", "%E2%99%AA", "%F0%9F%8E%B5", "%F0%9F", "%C2%81", "%CB%9C"};
+        "%C3%A4",       "%C3%84",    "%C3%9F",    "%C2%B0", "%C2%B4", "%C3%9B", "%C3%",   "%C3",
+        "%C2%",         "%A4",       "%20",       "%25",    "C3%A4",  "&#38;",  "a",      "/",
+        "%c3%a4",       "%C3%B1",    "%C2%A0",    "%41",    "&",      "#",      ";",      "9",
+        "%E2%80",       "%E2%80%93", "%E2%80%A6", "%E2",    "%80",    "%93",    "%C5%93", "%E2%99%AA",
+        "%F0%9F%8E%B5", "%F0%9F",    "%C2%81",    "%CB%9C"};
     std::mt19937 random(20240611);
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::uniform_int_distribution<int> length(0, 12);
@@ -309,12 +312,12 @@ TEST(DecodeLocation, TellsWhenACharacterIsOutsideWindows1252)
     for (const Case &c : {
              Case{"C:/Musik/K%C3%A4se.mp3", false},
              Case{"C:/Musik/A%20%E2%80%93%20B.mp3", false},
-             Case{"C:/Musik/%E2%99%AA.mp3", true},        // a note
-             Case{"C:/Musik/%D0%96.mp3", true},           // Cyrillic Zhe
-             Case{"C:/Musik/%F0%9F%8E%B5.mp3", true},     // beyond the first plane
-             Case{"C:/Musik/%C2%80.mp3", true},           // a control Windows-1252 has no place for
-             Case{"C:/Musik/%e2%99%aa.mp3", false},       // lower-case digits: no character is read
-             Case{"C:/Musik/%E2%99.mp3", false},          // cut short: no character
+             Case{"C:/Musik/%E2%99%AA.mp3", true},    // a note
+             Case{"C:/Musik/%D0%96.mp3", true},       // Cyrillic Zhe
+             Case{"C:/Musik/%F0%9F%8E%B5.mp3", true}, // beyond the first plane
+             Case{"C:/Musik/%C2%80.mp3", true},       // a control Windows-1252 has no place for
+             Case{"C:/Musik/%e2%99%aa.mp3", false},   // lower-case digits: no character is read
+             Case{"C:/Musik/%E2%99.mp3", false},      // cut short: no character
              Case{"C:/Musik/%C3%A4%E2%99%AA%C3%B6", true},
          }) {
         bool outside = false;

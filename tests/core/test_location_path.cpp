@@ -2,9 +2,9 @@
 // ReplaceAll give, with the same flag for characters outside Windows-1252 and
 // the same error for escapes that are no numbers; and the two spellings of a
 // path with such characters.
+#include "common/cp1252.h"
 #include "engine/texthelpers.h"
 #include "iTunesPlugs.h"
-#include "common/cp1252.h"
 #include "winapi/errors.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,9 @@ TEST(LocationPathTest, SameAsDecodeLocationAndReplaceAll)
         {"Plain", "file://localhost/C:/Musik/a.mp3", "file:\\\\localhost\\C:\\Musik\\a.mp3"},
         {"Space", "C:/Meine%20Musik/a.mp3", "C:\\Meine Musik\\a.mp3"},
         {"AccentedLetter", "C:/J%C3%BCrgen/%C3%84rger.mp3", "C:\\J\xFCrgen\\\xC4rger.mp3"},
-        {"ThreeByteCharacter", "C:/a%E2%80%93b.mp3", "C:\\a\x96" "b.mp3"},
+        {"ThreeByteCharacter", "C:/a%E2%80%93b.mp3",
+         "C:\\a\x96"
+         "b.mp3"},
         {"OutsideCp1252KeepsItsBytes", "C:/%E2%82%AC%F0%9F%98%80.mp3", "C:\\\x80\xF0\x9F\x98\x80.mp3"},
         {"EscapedSlash", "C:/a%2Fb.mp3", "C:\\a\\b.mp3"},
         {"EntityAmpersand", "C:/Rock%20&#38;%20Pop/a.mp3", "C:\\Rock & Pop\\a.mp3"},
@@ -100,9 +102,9 @@ TEST(LocationPathTest, SameOnRandomTextsOfEscapesAndEntities)
 {
     // Texts made of the pieces whose order the two passes read differently if
     // anywhere: escapes, parts of escapes and of entities, slashes.
-    const std::vector<std::string> pieces = {"%", "%C3", "%A4", "%E2", "%80", "%93", "%F0", "%9F", "%98", "%2F",
-                                             "%c3", "%a4", "%4", "%zz", "&", "&#", "&#38;", "&#47;", "#", ";", "3",
-                                             "8", "/", "a", "C", "%C", "%25", "%26", "%23"};
+    const std::vector<std::string> pieces = {"%",   "%C3", "%A4", "%E2", "%80", "%93", "%F0",   "%9F",   "%98", "%2F",
+                                             "%c3", "%a4", "%4",  "%zz", "&",   "&#",  "&#38;", "&#47;", "#",   ";",
+                                             "3",   "8",   "/",   "a",   "C",   "%C",  "%25",   "%26",   "%23"};
     std::mt19937 random(20261216);
     for (int round = 0; round < 20000; ++round) {
         std::string location;

@@ -47,21 +47,26 @@ TEST(PlatformCp1252, Utf8ConversionBothWays)
 {
     EXPECT_EQ(cp1252ToUtf8("M\xE4rz \x80"), "M\xC3\xA4rz \xE2\x82\xAC");
     EXPECT_EQ(utf8ToCp1252("M\xC3\xA4rz \xE2\x82\xAC"), "M\xE4rz \x80");
-    EXPECT_EQ(utf8ToCp1252("\xE2\x80\x9E" "x" "\xE2\x80\x9C"), "\x84x\x93");
+    EXPECT_EQ(utf8ToCp1252("\xE2\x80\x9E"
+                           "x"
+                           "\xE2\x80\x9C"),
+              "\x84x\x93");
 }
 
 TEST(PlatformCp1252, UnrepresentableCharactersBecomeQuestionMarks)
 {
-    EXPECT_EQ(utf8ToCp1252("a\xE6\x97\xA5\xE6\x9C\xAC" "b"), "a??b"); // two CJK characters
-    EXPECT_EQ(utf8ToCp1252("\xF0\x9F\x98\x80"), "?");                 // one emoji, four bytes, one '?'
-    EXPECT_EQ(utf8ToCp1252("\xC4\x80"), "?");                         // U+0100
+    EXPECT_EQ(utf8ToCp1252("a\xE6\x97\xA5\xE6\x9C\xAC"
+                           "b"),
+              "a??b");                                // two CJK characters
+    EXPECT_EQ(utf8ToCp1252("\xF0\x9F\x98\x80"), "?"); // one emoji, four bytes, one '?'
+    EXPECT_EQ(utf8ToCp1252("\xC4\x80"), "?");         // U+0100
 }
 
 TEST(PlatformCp1252, InvalidUtf8BytesAreTakenAsWindows1252)
 {
-    EXPECT_EQ(utf8ToCp1252("gr\xFC\xDF"), "gr\xFC\xDF");  // already 1252
-    EXPECT_EQ(utf8ToCp1252("\xC3"), "\xC3");              // truncated sequence
-    EXPECT_EQ(utf8ToCp1252("\xC0\xAF"), "\xC0\xAF");      // overlong form
+    EXPECT_EQ(utf8ToCp1252("gr\xFC\xDF"), "gr\xFC\xDF");     // already 1252
+    EXPECT_EQ(utf8ToCp1252("\xC3"), "\xC3");                 // truncated sequence
+    EXPECT_EQ(utf8ToCp1252("\xC0\xAF"), "\xC0\xAF");         // overlong form
     EXPECT_EQ(utf8ToCp1252("\xED\xA0\x80"), "\xED\xA0\x80"); // a surrogate
 }
 

@@ -1,8 +1,8 @@
 // Drive letters of mounted volumes: the mount table as the kernel writes it,
 // the letters as a table of cases, and the letters as the file calls see them.
 #include "linux/drives.h"
-#include "winapi/fileapi.h"
 #include "linux/paths.h"
+#include "winapi/fileapi.h"
 #include "winapi/textfile.h"
 
 #include "testenv.h"

@@ -60,7 +60,9 @@ TEST_P(IoMessages, ExceptionCarriesCodeAndGermanText)
 INSTANTIATE_TEST_SUITE_P(Platform, IoMessages,
                          testing::Values(MessageCase{"FileNotFound", 2, "Datei nicht gefunden"},
                                          MessageCase{"InvalidName", 3, "Ung\xFCltiger Dateiname"},
-                                         MessageCase{"TooManyFiles", 4, "Zu viele ge\xF6""ffnete Dateien"},
+                                         MessageCase{"TooManyFiles", 4,
+                                                     "Zu viele ge\xF6"
+                                                     "ffnete Dateien"},
                                          MessageCase{"AccessDenied", 5, "Dateizugriff verweigert"},
                                          MessageCase{"ReadBeyondEnd", 100, "Versuch hinter dem Dateiende zu lesen"},
                                          MessageCase{"DiskFull", 101, "Zu wenig Speicherplatz"},
@@ -125,10 +127,9 @@ TEST_P(ErrorBoxFullStop, AppendsWhenLastByteSortsAfterDot)
 INSTANTIATE_TEST_SUITE_P(
     Platform, ErrorBoxFullStop,
     testing::Values(StopCase{"Empty", "", ""}, StopCase{"Letter", "Datei nicht gefunden", "Datei nicht gefunden."},
-                    StopCase{"Digit", "E/A-Fehler 31", "E/A-Fehler 31."},
-                    StopCase{"EndsWithDot", "Ende.", "Ende."},
+                    StopCase{"Digit", "E/A-Fehler 31", "E/A-Fehler 31."}, StopCase{"EndsWithDot", "Ende.", "Ende."},
                     StopCase{"EndsWithSlash", "Pfad/", "Pfad/."}, // '/' comes right after '.'
-                    StopCase{"EndsWithComma", "a,", "a,"},       // ',' comes before '.'
+                    StopCase{"EndsWithComma", "a,", "a,"},        // ',' comes before '.'
                     StopCase{"EndsWithBang", "Abgeschlossen!", "Abgeschlossen!"},
                     StopCase{"EndsWithBlank", "Text ", "Text "},
                     StopCase{"EndsWithQuote", "Playliste \x84x\x93", "Playliste \x84x\x93."}, // high byte, unsigned

@@ -19,7 +19,9 @@ namespace {
 
 struct timespec modifiedOf(const fs::path &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
     return st.st_mtim;
 }
@@ -90,8 +92,9 @@ TEST_F(FileApiTest, FolderFilesAnswerAsTheirPaths)
     fs::create_symlink(music / "nirgends", music / "kaputt.mp3");
     TempWorld::writeFile(drive / "oben.mp3", "x");
 
-    const std::vector<std::string> names = {"titel.mp3", "K\xE4se.mp3", "ordner.mp3", "verweis.mp3",
-                                            "ordnerverweis.mp3", "kaputt.mp3", "fehlt.mp3", "TITEL.MP3", "oben.mp3"};
+    const std::vector<std::string> names = {"titel.mp3",   "K\xE4se.mp3",       "ordner.mp3",
+                                            "verweis.mp3", "ordnerverweis.mp3", "kaputt.mp3",
+                                            "fehlt.mp3",   "TITEL.MP3",         "oben.mp3"};
     struct Case
     {
         const char *folder;
@@ -195,11 +198,11 @@ TEST_F(FileApiTest, CopyFailuresLeaveNothingBehind)
     fs::create_directories(drive / "ordner");
     std::string before = TempWorld::snapshot(drive);
 
-    EXPECT_EQ(CopyFileA("E:\\q.txt", "E:\\fehlt\\z.txt", 1), 0);   // missing target folder
-    EXPECT_EQ(CopyFileA("E:\\fehlt.txt", "E:\\z.txt", 1), 0);      // missing source
-    EXPECT_EQ(CopyFileA("E:\\ordner", "E:\\z.txt", 1), 0);         // source is a folder
-    EXPECT_EQ(CopyFileA("E:\\q.txt", "E:\\ordner", 0), 0);         // target is a folder
-    EXPECT_EQ(CopyFileA("E:\\q.txt", "Q:\\z.txt", 1), 0);          // unmapped drive
+    EXPECT_EQ(CopyFileA("E:\\q.txt", "E:\\fehlt\\z.txt", 1), 0); // missing target folder
+    EXPECT_EQ(CopyFileA("E:\\fehlt.txt", "E:\\z.txt", 1), 0);    // missing source
+    EXPECT_EQ(CopyFileA("E:\\ordner", "E:\\z.txt", 1), 0);       // source is a folder
+    EXPECT_EQ(CopyFileA("E:\\q.txt", "E:\\ordner", 0), 0);       // target is a folder
+    EXPECT_EQ(CopyFileA("E:\\q.txt", "Q:\\z.txt", 1), 0);        // unmapped drive
     EXPECT_EQ(CopyFileA("E:\\q.txt", "", 1), 0);
     EXPECT_EQ(TempWorld::snapshot(drive), before);
 }
@@ -275,21 +278,23 @@ TEST_P(CopyTemporaryName, Recognised)
     EXPECT_EQ(isCopyTemporaryName(GetParam().text), GetParam().temporary);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Platform, CopyTemporaryName,
-    testing::Values(TempNameCase{"Valid", ".melodrop-copy-aB3dE6gH.tmp", true},
-                    TempNameCase{"Digits", ".melodrop-copy-01234567.tmp", true},
-                    TempNameCase{"SevenChars", ".melodrop-copy-aB3dE6g.tmp", false},
-                    TempNameCase{"NineChars", ".melodrop-copy-aB3dE6gHi.tmp", false},
-                    TempNameCase{"Underscore", ".melodrop-copy-aB3_E6gH.tmp", false},
-                    TempNameCase{"Dot", ".melodrop-copy-aB3.E6gH.tmp", false},
-                    TempNameCase{"NoLeadingDot", "melodrop-copy-aB3dE6gH.tmp", false},
-                    TempNameCase{"OtherSuffix", ".melodrop-copy-aB3dE6gH.mp3", false},
-                    TempNameCase{"TrailingText", ".melodrop-copy-aB3dE6gH.tmp.x", false},
-                    TempNameCase{"UpperPrefix", ".Melodrop-copy-aB3dE6gH.tmp", false},
-                    TempNameCase{"HighByte", ".melodrop-copy-aB3d\xE4" "6gH.tmp", false},
-                    TempNameCase{"Empty", "", false}),
-    [](const testing::TestParamInfo<TempNameCase> &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Platform, CopyTemporaryName,
+                         testing::Values(TempNameCase{"Valid", ".melodrop-copy-aB3dE6gH.tmp", true},
+                                         TempNameCase{"Digits", ".melodrop-copy-01234567.tmp", true},
+                                         TempNameCase{"SevenChars", ".melodrop-copy-aB3dE6g.tmp", false},
+                                         TempNameCase{"NineChars", ".melodrop-copy-aB3dE6gHi.tmp", false},
+                                         TempNameCase{"Underscore", ".melodrop-copy-aB3_E6gH.tmp", false},
+                                         TempNameCase{"Dot", ".melodrop-copy-aB3.E6gH.tmp", false},
+                                         TempNameCase{"NoLeadingDot", "melodrop-copy-aB3dE6gH.tmp", false},
+                                         TempNameCase{"OtherSuffix", ".melodrop-copy-aB3dE6gH.mp3", false},
+                                         TempNameCase{"TrailingText", ".melodrop-copy-aB3dE6gH.tmp.x", false},
+                                         TempNameCase{"UpperPrefix", ".Melodrop-copy-aB3dE6gH.tmp", false},
+                                         TempNameCase{"HighByte",
+                                                      ".melodrop-copy-aB3d\xE4"
+                                                      "6gH.tmp",
+                                                      false},
+                                         TempNameCase{"Empty", "", false}),
+                         [](const testing::TestParamInfo<TempNameCase> &p) { return std::string(p.param.name); });
 
 TEST_F(FileApiTest, RemoveCopyTemporariesTouchesOnlyTemporaryFiles)
 {

@@ -1,6 +1,6 @@
 #include "common/cp1252.h"
-#include "winapi/fileapi.h"
 #include "linux/paths.h"
+#include "winapi/fileapi.h"
 #include "winapi/textfile.h"
 
 #include "testenv.h"
@@ -98,24 +98,21 @@ TEST_P(PathTranslation, GivesNativePath)
 
 INSTANTIATE_TEST_SUITE_P(
     Platform, PathTranslation,
-    testing::Values(PathCase{"Backslashes", "E:\\Musik\\a.mp3", "<E>/Musik/a.mp3"},
-                    PathCase{"Slashes", "E:/Musik/a.mp3", "<E>/Musik/a.mp3"},
-                    PathCase{"MixedSeparators", "E:\\Musik/sub\\a.mp3", "<E>/Musik/sub/a.mp3"},
-                    PathCase{"LowerCaseLetter", "e:\\a.mp3", "<E>/a.mp3"},
-                    PathCase{"DriveRoot", "E:\\", "<E>"}, PathCase{"DriveOnly", "E:", "<E>"},
-                    PathCase{"DriveRelative", "E:foo\\bar", "<E>/foo/bar"},
-                    PathCase{"DotDropped", "E:\\.\\a\\.\\b", "<E>/a/b"},
-                    PathCase{"DoubleSeparators", "E:\\\\a\\\\b\\", "<E>/a/b"},
-                    PathCase{"DotDotGoesUp", "E:\\a\\b\\..\\c", "<E>/a/c"},
-                    PathCase{"DotDotClampedAtRoot", "E:\\..\\..\\x", "<E>/x"},
-                    PathCase{"DotDotFromRoot", "E:\\a\\..\\..", "<E>"},
-                    PathCase{"Windows1252Component", "E:\\M\xE4rz\\\x80.txt", "<E>/M\xC3\xA4rz/\xE2\x82\xAC.txt"},
-                    PathCase{"UnmappedLetter", "Q:\\a.txt", std::nullopt},
-                    PathCase{"UnmappedLowerLetter", "q:", std::nullopt}, PathCase{"Empty", "", std::nullopt},
-                    PathCase{"Relative", "sub\\file.txt", "sub/file.txt"},
-                    PathCase{"LeadingSeparator", "\\sub\\file.txt", "sub/file.txt"},
-                    PathCase{"RelativeDotDotClamped", "..\\..\\file.txt", "file.txt"},
-                    PathCase{"CurrentFolder", ".\\", "."}, PathCase{"ColonNotDrive", "1:\\x", "1:/x"}),
+    testing::Values(
+        PathCase{"Backslashes", "E:\\Musik\\a.mp3", "<E>/Musik/a.mp3"},
+        PathCase{"Slashes", "E:/Musik/a.mp3", "<E>/Musik/a.mp3"},
+        PathCase{"MixedSeparators", "E:\\Musik/sub\\a.mp3", "<E>/Musik/sub/a.mp3"},
+        PathCase{"LowerCaseLetter", "e:\\a.mp3", "<E>/a.mp3"}, PathCase{"DriveRoot", "E:\\", "<E>"},
+        PathCase{"DriveOnly", "E:", "<E>"}, PathCase{"DriveRelative", "E:foo\\bar", "<E>/foo/bar"},
+        PathCase{"DotDropped", "E:\\.\\a\\.\\b", "<E>/a/b"}, PathCase{"DoubleSeparators", "E:\\\\a\\\\b\\", "<E>/a/b"},
+        PathCase{"DotDotGoesUp", "E:\\a\\b\\..\\c", "<E>/a/c"},
+        PathCase{"DotDotClampedAtRoot", "E:\\..\\..\\x", "<E>/x"}, PathCase{"DotDotFromRoot", "E:\\a\\..\\..", "<E>"},
+        PathCase{"Windows1252Component", "E:\\M\xE4rz\\\x80.txt", "<E>/M\xC3\xA4rz/\xE2\x82\xAC.txt"},
+        PathCase{"UnmappedLetter", "Q:\\a.txt", std::nullopt}, PathCase{"UnmappedLowerLetter", "q:", std::nullopt},
+        PathCase{"Empty", "", std::nullopt}, PathCase{"Relative", "sub\\file.txt", "sub/file.txt"},
+        PathCase{"LeadingSeparator", "\\sub\\file.txt", "sub/file.txt"},
+        PathCase{"RelativeDotDotClamped", "..\\..\\file.txt", "file.txt"}, PathCase{"CurrentFolder", ".\\", "."},
+        PathCase{"ColonNotDrive", "1:\\x", "1:/x"}),
     [](const testing::TestParamInfo<PathCase> &p) { return std::string(p.param.name); });
 
 // The same rules for a path spelt in UTF-8: every case above, spelt so, gives
@@ -167,7 +164,10 @@ TEST(PlatformPaths, Windows1252NameReachesUtf8File)
     TempWorld world;
     fs::path root = world.mapDrive('E');
     // The file on disk has a UTF-8 name; the tool names it in Windows-1252.
-    TempWorld::writeFile(root / "M\xC3\xA4rz" / "L\xC3\xA4" "ufer.txt", "Zeile\r\n");
+    TempWorld::writeFile(root / "M\xC3\xA4rz"
+                             / "L\xC3\xA4"
+                               "ufer.txt",
+                         "Zeile\r\n");
     TextFile file;
     file.openRead("E:\\M\xE4rz\\L\xE4ufer.txt");
     EXPECT_EQ(file.readLine(), "Zeile");
@@ -258,7 +258,7 @@ TEST(LandsOnDrive, FollowsLinksOnlyWhereTheCallWould)
              Case{"F:\\other-drive\\neu.mp3", false, false},
              Case{"F:\\neu.mp3", true, true},
              Case{"Z:\\neu.mp3", true, true}, // no such drive
-             Case{"up\\neu.mp3", true, true},  // no drive: not confined
+             Case{"up\\neu.mp3", true, true}, // no drive: not confined
          }) {
         EXPECT_EQ(landsOnDrive(c.path, c.followLast), c.lands) << c.path << " followLast=" << c.followLast;
     }

@@ -40,8 +40,8 @@ struct Call
     std::optional<std::string> text; // value of a write, default of a read; nothing: NULL
     DWORD size;                      // reads only
     DWORD result;
-    std::string bufferText;                // reads: the text before the NUL
-    std::optional<std::string> fileAfter;  // writes: exact bytes; nothing: not checked
+    std::string bufferText;               // reads: the text before the NUL
+    std::optional<std::string> fileAfter; // writes: exact bytes; nothing: not checked
 };
 
 Call get(const char *section, const char *key, std::optional<std::string> def, DWORD size, DWORD result,
@@ -130,24 +130,29 @@ INSTANTIATE_TEST_SUITE_P(
                     {get("section1", "notakey", std::nullopt, 260, 0, ""),
                      get("section1", "notakey", "default  ", 260, 7, "default"),
                      get("section1", "notakey", "  default", 260, 9, "  default")}},
-        ProfileCase{"R06", "[q]\r\nd=\"val2\"\r\ns='sq'\r\n", {get("q", "d", "", 64, 4, "val2"), get("q", "s", "", 64, 2, "sq")}},
+        ProfileCase{"R06",
+                    "[q]\r\nd=\"val2\"\r\ns='sq'\r\n",
+                    {get("q", "d", "", 64, 4, "val2"), get("q", "s", "", 64, 2, "sq")}},
         ProfileCase{"R07",
                     "[q]\r\nm=\"mixed'\r\nl=\"lead\r\ne=\"\"\r\nboth=\"'x'\"\r\nsp=  \" spaced \"  \r\n",
-                    {get("q", "m", "", 64, 7, "\"mixed'"), get("q", "l", "", 64, 5, "\"lead"), get("q", "e", "", 64, 0, ""),
-                     get("q", "both", "", 64, 3, "'x'"), get("q", "sp", "", 64, 8, " spaced ")}},
+                    {get("q", "m", "", 64, 7, "\"mixed'"), get("q", "l", "", 64, 5, "\"lead"),
+                     get("q", "e", "", 64, 0, ""), get("q", "both", "", 64, 3, "'x'"),
+                     get("q", "sp", "", 64, 8, " spaced ")}},
         ProfileCase{"R08",
                     "  [  My Sec  ]  \r\n   my key   =   some value   \r\n\tk2\t=\tv2\t\r\n",
                     {get("My Sec", "my key", "", 64, 10, "some value"),
                      get("  My Sec  ", "  my key  ", "", 64, 10, "some value"), get("My Sec", "k2", "", 64, 2, "v2"),
                      get("My  Sec", "my key", "", 64, 0, "")}},
-        ProfileCase{"R09", "[e]\r\nk=a=b\r\nk2 = = x\r\n", {get("e", "k", "", 64, 3, "a=b"), get("e", "k2", "", 64, 3, "= x")}},
+        ProfileCase{
+            "R09", "[e]\r\nk=a=b\r\nk2 = = x\r\n", {get("e", "k", "", 64, 3, "a=b"), get("e", "k2", "", 64, 3, "= x")}},
         ProfileCase{"R10",
                     "[section1]\r\nname1=val1\r\nname2=\r\nname3\r\nname4=val4\r\n",
                     {get("section1", "name3", "default", 64, 7, "default"),
                      get("section1", nullptr, "", 100, 18, "name1\0name2\0name4\0"s)}},
-        ProfileCase{"R11",
-                    "; top comment\r\n\r\n[c]\r\n; note=1\r\n\r\nk=v\r\n;k=w\r\n# hash=h\r\n",
-                    {get("c", "k", "", 64, 1, "v"), get("c", "note", "", 64, 0, ""), get("c", "# hash", "", 64, 1, "h")}},
+        ProfileCase{
+            "R11",
+            "; top comment\r\n\r\n[c]\r\n; note=1\r\n\r\nk=v\r\n;k=w\r\n# hash=h\r\n",
+            {get("c", "k", "", 64, 1, "v"), get("c", "note", "", 64, 0, ""), get("c", "# hash", "", 64, 1, "h")}},
         ProfileCase{"R12",
                     "[d]\r\nk=first\r\nK=second\r\n",
                     {get("d", "k", "", 64, 5, "first"), put("d", "k", "third", 1, "[d]\r\nk=third\r\nK=second\r\n")}},
@@ -161,8 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {get("s", "k", "", 64, 2, "cr"), get("t", "k", "", 64, 2, "lf"), get("u", "k", "", 64, 4, "crlf")}},
         ProfileCase{"R16",
                     kSection1,
-                    {get("section1", "name1", "default", 4, 3, "val"), get("section1", "name1", "default", 5, 4, "val1"),
-                     get("section1", "name1", "default", 1, 0, ""), get("section1", "name1", "default", 0, 0, "")}},
+                    {get("section1", "name1", "default", 4, 3, "val"),
+                     get("section1", "name1", "default", 5, 4, "val1"), get("section1", "name1", "default", 1, 0, ""),
+                     get("section1", "name1", "default", 0, 0, "")}},
         ProfileCase{"R17", kSection1, {get("section1", "notakey", "default", 4, 3, "def")}},
         ProfileCase{"R18",
                     std::nullopt,
@@ -179,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                      put("App3", "key5", "string5", 1,
                          "[App1]\r\nkey1=string1\r\nkey2=string2\r\nkey3=string3\r\n[App2]\r\nkey4=string4\r\n"
                          "[App3]\r\nkey5=string5\r\n")}},
-        ProfileCase{"W03", "[a]\r\nx=1\r\n[b]\r\ny=2\r\n", {put("a", "z", "3", 1, "[a]\r\nx=1\r\nz=3\r\n[b]\r\ny=2\r\n")}},
+        ProfileCase{
+            "W03", "[a]\r\nx=1\r\n[b]\r\ny=2\r\n", {put("a", "z", "3", 1, "[a]\r\nx=1\r\nz=3\r\n[b]\r\ny=2\r\n")}},
         ProfileCase{"W04",
                     "[Sec]\r\nKey=1\r\n",
                     {put("SEC", "KEY", "2", 1, "[Sec]\r\nKey=2\r\n"),
@@ -205,21 +212,23 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"W14",
                     std::nullopt,
                     {put("s", "k", "a\r\nb=2", 1), get("s", "k", "", 64, 1, "a"), get("s", "b", "", 64, 1, "2")}},
-        ProfileCase{"W15", std::nullopt, {put("s", "a=b", "v", 1, "[s]\r\na=b=v\r\n"), get("s", "a", "", 64, 3, "b=v")}},
+        ProfileCase{
+            "W15", std::nullopt, {put("s", "a=b", "v", 1, "[s]\r\na=b=v\r\n"), get("s", "a", "", 64, 3, "b=v")}},
         ProfileCase{"W16",
                     std::nullopt,
                     {put("s", "k", "caf\xE9 \x80 \x81 \xC3\xA9", 1, "[s]\r\nk=caf\xE9 \x80 \x81 \xC3\xA9\r\n"),
                      get("S", "K", "", 64, 11, "caf\xE9 \x80 \x81 \xC3\xA9")}},
-        ProfileCase{"W17",
-                    kBom + utf16le("[s]\r\nk=v\r\n"),
-                    {get("s", "k", "", 64, 1, "v"), put("s", "n", "\xE9", 1, kBom + utf16le("[s]\r\nk=v\r\nn=\xE9\r\n"))}},
+        ProfileCase{
+            "W17",
+            kBom + utf16le("[s]\r\nk=v\r\n"),
+            {get("s", "k", "", 64, 1, "v"), put("s", "n", "\xE9", 1, kBom + utf16le("[s]\r\nk=v\r\nn=\xE9\r\n"))}},
         ProfileCase{"W18", kBom, {put("s", "k", "v", 1, kBom + utf16le("[s]\r\nk=v\r\n"))}},
         ProfileCase{"W19", "[a]\r\nx=1", {put("b", "y", "2", 1, "[a]\r\nx=1\r\n[b]\r\ny=2\r\n")}},
         // Choices where Windows and Wine part or Windows is not established.
-        ProfileCase{"X1Utf8MarkIsOrdinaryBytes",
-                    "\xEF\xBB\xBF[s]\r\nk=v\r\n",
-                    {get("s", "k", "def", 64, 3, "def"),
-                     put("s", "k", "w", 1, "\xEF\xBB\xBF[s]\r\nk=v\r\n[s]\r\nk=w\r\n")}},
+        ProfileCase{
+            "X1Utf8MarkIsOrdinaryBytes",
+            "\xEF\xBB\xBF[s]\r\nk=v\r\n",
+            {get("s", "k", "def", 64, 3, "def"), put("s", "k", "w", 1, "\xEF\xBB\xBF[s]\r\nk=v\r\n[s]\r\nk=w\r\n")}},
         ProfileCase{"X2BytesBeforeFirstSectionKept",
                     "Data \0 before \0 first \0 section"s,
                     {put("section1", "key1", "string1", 1,
@@ -232,28 +241,39 @@ INSTANTIATE_TEST_SUITE_P(
                     {put("App", "key", std::nullopt, 1), put("App", nullptr, std::nullopt, 1)},
                     true},
         ProfileCase{"X6OnlyAsciiLettersFold",
-                    "[\xC9t\xE9]\r\n\xC9" "cole=1\r\n",
-                    {get("\xE9t\xE9", "\xE9" "cole", "", 64, 0, ""), get("\xC9t\xE9", "\xC9" "COLE", "", 64, 1, "1")}},
+                    "[\xC9t\xE9]\r\n\xC9"
+                    "cole=1\r\n",
+                    {get("\xE9t\xE9",
+                         "\xE9"
+                         "cole",
+                         "", 64, 0, ""),
+                     get("\xC9t\xE9",
+                         "\xC9"
+                         "COLE",
+                         "", 64, 1, "1")}},
         ProfileCase{"X11EmptyKeyIsNotFound", "[s]\r\n=v\r\n", {get("s", "", "def", 64, 3, "def")}},
         ProfileCase{"NewKeyAfterLastNonBlankLine",
                     "[a]\r\nx=1\r\n; note\r\n\r\n\r\n[b]\r\ny=2\r\n",
                     {put("a", "z", "3", 1, "[a]\r\nx=1\r\n; note\r\nz=3\r\n\r\n\r\n[b]\r\ny=2\r\n")}},
         ProfileCase{"NewKeyKeepsLfLineEnds",
                     "[a]\nx=1\n[b]\ny=2\n",
-                    {put("a", "z", "3", 1, "[a]\nx=1\nz=3\r\n[b]\ny=2\n"), put("b", "y", "4", 1, "[a]\nx=1\nz=3\r\n[b]\ny=4\n")}},
-        ProfileCase{"NewKeyInLastSectionWithoutLineEnd",
-                    "[a]\r\nx=1",
-                    {put("a", "y", "2", 1, "[a]\r\nx=1\r\ny=2\r\n")}},
-        ProfileCase{"NewKeyUnderBareHeader", "[a]\r\n[b]\r\n", {put("b", "k", "v", 1, "[a]\r\n[b]\r\nk=v\r\n"),
-                                                                put("a", "k", "v", 1, "[a]\r\nk=v\r\n[b]\r\nk=v\r\n")}},
+                    {put("a", "z", "3", 1, "[a]\nx=1\nz=3\r\n[b]\ny=2\n"),
+                     put("b", "y", "4", 1, "[a]\nx=1\nz=3\r\n[b]\ny=4\n")}},
+        ProfileCase{
+            "NewKeyInLastSectionWithoutLineEnd", "[a]\r\nx=1", {put("a", "y", "2", 1, "[a]\r\nx=1\r\ny=2\r\n")}},
+        ProfileCase{
+            "NewKeyUnderBareHeader",
+            "[a]\r\n[b]\r\n",
+            {put("b", "k", "v", 1, "[a]\r\n[b]\r\nk=v\r\n"), put("a", "k", "v", 1, "[a]\r\nk=v\r\n[b]\r\nk=v\r\n")}},
         ProfileCase{"ChangedLineLosesItsSpacing", "[s]\r\n k = v \r\n", {put("s", "k", "v", 1, "[s]\r\nk=v\r\n")}},
-        ProfileCase{"LineWithoutEqualsGainsValue", "[s]\r\nname3\r\n", {put("s", "name3", "v", 1, "[s]\r\nname3=v\r\n")}},
+        ProfileCase{
+            "LineWithoutEqualsGainsValue", "[s]\r\nname3\r\n", {put("s", "name3", "v", 1, "[s]\r\nname3=v\r\n")}},
         ProfileCase{"CommentNeverMatches", "[s]\r\n;k=1\r\n", {put("s", ";k", "2", 1, "[s]\r\n;k=1\r\n;k=2\r\n")}},
         ProfileCase{"Utf16UnrepresentableReadsAsQuestionMark",
                     kBom + "[\0s\0]\0\r\0\n\0k\0=\0\x42\x01\r\0\n\0o\0=\0\x42\x01"s,
                     {get("s", "k", "", 64, 1, "?"),
-                     put("s", "n", "1", 1, kBom + "[\0s\0]\0\r\0\n\0k\0=\0\x42\x01\r\0\n\0o\0=\0\x42\x01"s +
-                                               utf16le("\r\nn=1\r\n"))}},
+                     put("s", "n", "1", 1,
+                         kBom + "[\0s\0]\0\r\0\n\0k\0=\0\x42\x01\r\0\n\0o\0=\0\x42\x01"s + utf16le("\r\nn=1\r\n"))}},
         ProfileCase{"ListSections", "[a]\r\nx=1\r\n[ b ]\r\n", {get(nullptr, nullptr, "", 64, 4, "a\0b\0"s)}},
         ProfileCase{"EmptyKeyWriteRefused", "[s]\r\nk=v\r\n", {put("s", "", "x", 0, "[s]\r\nk=v\r\n")}}),
     [](const testing::TestParamInfo<ProfileCase> &p) { return std::string(p.param.id); });
@@ -354,7 +374,9 @@ TEST_F(ProfileFiles, AReadOnlyFileIsRefusedAndNeverReplaced)
     fs::create_symlink(file, drive / "ro-link.ini");
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const auto mode = fs::status(file).permissions();
-    struct stat before{};
+    struct stat before
+    {
+    };
     ASSERT_EQ(stat(file.c_str(), &before), 0);
 
     struct Row
@@ -365,12 +387,9 @@ TEST_F(ProfileFiles, AReadOnlyFileIsRefusedAndNeverReplaced)
         const char *value;
         const char *fileName;
     } rows[] = {
-        {"changed value", "s", "k", "neu", "E:\\ro.ini"},
-        {"same value", "s", "k", "alt", "E:\\ro.ini"},
-        {"new key", "s", "k2", "neu", "E:\\ro.ini"},
-        {"new section", "t", "k", "neu", "E:\\ro.ini"},
-        {"delete key", "s", "k", nullptr, "E:\\ro.ini"},
-        {"through a link", "s", "k", "neu", "E:\\ro-link.ini"},
+        {"changed value", "s", "k", "neu", "E:\\ro.ini"}, {"same value", "s", "k", "alt", "E:\\ro.ini"},
+        {"new key", "s", "k2", "neu", "E:\\ro.ini"},      {"new section", "t", "k", "neu", "E:\\ro.ini"},
+        {"delete key", "s", "k", nullptr, "E:\\ro.ini"},  {"through a link", "s", "k", "neu", "E:\\ro-link.ini"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -379,7 +398,9 @@ TEST_F(ProfileFiles, AReadOnlyFileIsRefusedAndNeverReplaced)
         EXPECT_EQ(errno, EACCES);
     }
     EXPECT_EQ(TempWorld::readFile(file), "[s]\r\nk=alt\r\n");
-    struct stat after{};
+    struct stat after
+    {
+    };
     ASSERT_EQ(stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
     EXPECT_EQ(fs::status(file).permissions(), mode);
@@ -399,8 +420,7 @@ TEST_F(ProfileFiles, WriteKeepsFileModeAndLink)
     EXPECT_NE(WritePrivateProfileStringA("s", "k", "2", "E:\\link.ini"), 0);
     EXPECT_TRUE(fs::is_symlink(drive / "link.ini"));
     EXPECT_EQ(TempWorld::readFile(real), "[s]\r\nk=2\r\n");
-    EXPECT_EQ(fs::status(real).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 } // namespace

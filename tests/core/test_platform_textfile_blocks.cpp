@@ -156,7 +156,8 @@ TEST_F(TextFileBlocksTest, LargerFileInLargerBlocks)
 {
     std::string text;
     for (int i = 0; text.size() <= TextFile::kSmallestReadBlockBytes * 256 + 4096; ++i)
-        text += std::string(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26)) + (i % 3 ? "\r\n" : "\n");
+        text += std::string(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26))
+                + (i % 3 ? "\r\n" : "\n");
     ASSERT_GT(TextFile::readBlockFor(text.size()), TextFile::kSmallestReadBlockBytes);
     TempWorld::writeFile(drive / "f.txt", text);
     int pendingUsed = 0;

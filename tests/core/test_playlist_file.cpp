@@ -33,7 +33,11 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"Reference", "Rock &#38; Pop", "Rock & Pop.m3u"},
                     NameCase{"NamedReferences", "&lt;Neu&gt; &amp; &apos;alt&apos;", "_Neu_ & 'alt'.m3u"},
                     NameCase{"HexReference", "&#x41;&#xe9;", "A\xE9.m3u"},
-                    NameCase{"Utf8", "Ruhige St\xC3\xBC" "cke \xE2\x80\x93 Abend", "Ruhige St\xFC" "cke \x96 Abend.m3u"},
+                    NameCase{"Utf8",
+                             "Ruhige St\xC3\xBC"
+                             "cke \xE2\x80\x93 Abend",
+                             "Ruhige St\xFC"
+                             "cke \x96 Abend.m3u"},
                     NameCase{"OutsideCp1252", "Musik \xF0\x9F\x8E\xB5", "Musik _.m3u"},
                     NameCase{"SignsAWindowsNameMayNotHold", "AC/DC: \"Best\" *\\?<>|", "AC_DC_ _Best_ ______.m3u"},
                     NameCase{"UnknownReferencesStay", "&bogus; &#; &#0; &#xZZ;", "&bogus; &#; &#0; &#xZZ;.m3u"},
@@ -113,7 +117,8 @@ TEST_F(PlaylistFileTest, AListOfTheUsersStaysAndOneOfTheToolsIsRenewed)
     ASSERT_TRUE(syncSucceeded(syncWithList("Urlaub")));
     TempWorld::writeFile(w.player / "Musik" / "Urlaub.m3u", "veraltet");
     ASSERT_TRUE(syncSucceeded(syncWithList("Urlaub")));
-    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / "Urlaub.m3u"), "#EXTM3U\r\n" + kKaese + "\r\n" + kStrasse + "\r\n");
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / "Urlaub.m3u"),
+              "#EXTM3U\r\n" + kKaese + "\r\n" + kStrasse + "\r\n");
 }
 
 } // namespace

@@ -25,8 +25,8 @@ struct Call
     std::size_t start = 0; // line where the call began
     std::size_t end = 0;   // line where it returned
     std::string name;
-    std::string text; // the arguments and the result, in one piece
-    std::string fdPath; // the path of the file it writes to or flushes, when a descriptor names it
+    std::string text;                // the arguments and the result, in one piece
+    std::string fdPath;              // the path of the file it writes to or flushes, when a descriptor names it
     std::vector<std::string> quoted; // its string arguments
 };
 
@@ -219,10 +219,10 @@ TEST_F(DurableOrderTest, EveryNameComesAfterItsDataAndTheIndex)
 
         // The data of the temporary: flushed after its last write (by itself,
         // or with its whole file system after it was closed), before the rename.
-        const std::size_t lastWrite = lastLineOf(calls, rename.start, [&](const Call &c) { return isWriteTo(c, from); });
-        const std::size_t closed = lastLineOf(calls, rename.start, [&](const Call &c) {
-            return c.name == "close" && baseName(c.fdPath) == from;
-        });
+        const std::size_t lastWrite = lastLineOf(calls, rename.start,
+                                                 [&](const Call &c) { return isWriteTo(c, from); });
+        const std::size_t closed = lastLineOf(
+            calls, rename.start, [&](const Call &c) { return c.name == "close" && baseName(c.fdPath) == from; });
         ASSERT_GT(lastWrite, 0u);
         bool dataFlushed = false;
         for (const Call &c : calls) {

@@ -189,7 +189,8 @@ TEST_F(HostilePlayerTest, IndexFilesLinkedOffThePlayerAreNotWrittenThrough)
         SCOPED_TRACE(c.link);
         fs::remove(w.player / ".index.dat");
         fs::remove(w.player / ".index.tmp");
-        for (const char *name : {"01 K\xC3\xA4se & Brot.mp3", "02 Stra\xC3\x9F" "e.mp3"})
+        for (const char *name : {"01 K\xC3\xA4se & Brot.mp3", "02 Stra\xC3\x9F"
+                                                              "e.mp3"})
             fs::remove(w.player / "Musik" / name);
         fs::create_symlink(outside / c.target, w.player / c.link);
         try {

@@ -79,7 +79,7 @@ struct PoolTrack
     int id;
     std::string folder; // below C:\Musik
     std::string name;
-    bool sourceThere;   // at the start
+    bool sourceThere;       // at the start
     bool dated1975 = false; // its file carries a time stamp from before 1980, as files from archives do
 
     std::string path() const { return "C:\\Musik\\" + folder + "\\" + name; }
@@ -94,7 +94,10 @@ const std::vector<PoolTrack> kPool = {
     {17, "Album B", "01 Lied.mp3", true},
     {250, "Album C", "01 lied.mp3", true},
     {1001, "Album A", "02 K\xE4se & Br\xF6tchen.mp3", true},
-    {4711, "Album A", "03 Stra\xDF" "e.mp3", true},
+    {4711, "Album A",
+     "03 Stra\xDF"
+     "e.mp3",
+     true},
     {99999, "Album B", "04 Caf\xE9.mp3", true},
     {100000, "Album B", "05 Fehlt.mp3", false},
     {42, "Einzeln", "06 Sechs.mp3", true},
@@ -498,7 +501,8 @@ INSTANTIATE_TEST_SUITE_P(
                {"add 42", "sync", "delete 06 Sechs.mp3", "put 06 Sechs.mp3", "sync", "remove 0", "sync"},
                {0, 0, 0}},
         // A title from 1975 is copied once, then found at every run.
-        Script{"OldTimeStampCounts", {"add 1975", "sync", "sync", "change 1975", "sync", "remove 0", "sync"},
+        Script{"OldTimeStampCounts",
+               {"add 1975", "sync", "sync", "change 1975", "sync", "remove 0", "sync"},
                {0, 0, 0, 0}},
         Script{"HandDeletedFileCopiedAgain", {"add 8", "add 42", "sync", "delete 07 Sieben.mp3", "sync"}, {0, 0}},
         Script{"HandDeletedFileLeftThePlaylist",
@@ -526,8 +530,8 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"UserFilesStay",
                {"put Eigenes.mp3", "add 8", "sync", "put notiz.txt", "remove 0", "sync", "add 42", "sync"},
                {0, 0, 0}},
-        Script{"EmptyPlaylistDeletesEveryCopy", {"add 8", "add 4711", "add 1001", "sync", "remove 0", "remove 0",
-                                                 "remove 0", "sync"},
+        Script{"EmptyPlaylistDeletesEveryCopy",
+               {"add 8", "add 4711", "add 1001", "sync", "remove 0", "remove 0", "remove 0", "sync"},
                {0, 0}},
         // The title whose file is missing comes first; a later title of the
         // same name is copied, and the same title once more finds its own copy.

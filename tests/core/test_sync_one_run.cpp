@@ -2,9 +2,9 @@
 // cut off or stopped, and a run with nothing to do that changes nothing.
 #include "itunesplugs_testlib.h"
 
+#include "texts.h"
 #include "winapi/errors.h"
 #include "winapi/fileapi.h"
-#include "texts.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 class PausingProgress : public SyncProgress
 {
 public:
-    PausingProgress(int toParent, int fromParent) : m_toParent(toParent), m_fromParent(fromParent) {}
+    PausingProgress(int toParent, int fromParent) : m_toParent(toParent), m_fromParent(fromParent) { }
 
     void copying(int, int) override
     {
@@ -109,9 +109,10 @@ TEST_F(OneRunTest, ANewIndexLeftBehindIsGoneAfterTheNextRun)
         const char *name;
         std::function<void()> leave;
     };
-    for (const Case &c : {Case{"a file of a cut run", [&] { TempWorld::writeFile(w.player / ".index.tmp", "kaese\r\n"); }},
-                          // Only the link goes, never what it leads to.
-                          Case{"a link off the player", [&] { fs::create_symlink(elsewhere, w.player / ".index.tmp"); }}}) {
+    for (const Case &c :
+         {Case{"a file of a cut run", [&] { TempWorld::writeFile(w.player / ".index.tmp", "kaese\r\n"); }},
+          // Only the link goes, never what it leads to.
+          Case{"a link off the player", [&] { fs::create_symlink(elsewhere, w.player / ".index.tmp"); }}}) {
         SCOPED_TRACE(c.name);
         c.leave();
         const SyncReport report = sync("Urlaub");
@@ -183,7 +184,9 @@ TEST_F(OneRunTest, ARunWithNothingToDoLeavesTheIndexAlone)
         ASSERT_TRUE(syncSucceeded(sync("Urlaub")));
         TempWorld::writeFile(w.player / ".index.dat", c.index);
         TempWorld::setModified(w.player / ".index.dat", 2020, 1, 1);
-        struct stat before{};
+        struct stat before
+        {
+        };
         ASSERT_EQ(stat((w.player / ".index.dat").c_str(), &before), 0);
 
         SyncOptions options;
@@ -191,7 +194,9 @@ TEST_F(OneRunTest, ARunWithNothingToDoLeavesTheIndexAlone)
         const SyncReport report = SyncPlaylist(w.library, "E:", "Urlaub", "Musik\\", options);
         EXPECT_TRUE(syncSucceeded(report)) << syncReportText(report);
         EXPECT_EQ(report.alreadyThereCount, 2);
-        struct stat after{};
+        struct stat after
+        {
+        };
         ASSERT_EQ(stat((w.player / ".index.dat").c_str(), &after), 0);
         EXPECT_EQ(after.st_ino != before.st_ino || after.st_mtim.tv_sec != before.st_mtim.tv_sec, c.rewritten);
         EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"),

@@ -236,8 +236,8 @@ TEST_F(SyncNamesTest, NamesOutsideWindows1252AreCopied)
     ASSERT_EQ(report.notCopied.size(), 1u);
     EXPECT_EQ(report.notCopied[0].title, "weg\xE2\x99\xAA.mp3");
     EXPECT_EQ(report.notCopied[0].reason, NotCopiedReason::SourceMissing);
-    EXPECT_EQ(report.notCopied[0].detail, (w.world.root() / "config/melodrop/drives/c:/Musik" / japanese
-                                           / "weg\xE2\x99\xAA.mp3").string());
+    EXPECT_EQ(report.notCopied[0].detail,
+              (w.world.root() / "config/melodrop/drives/c:/Musik" / japanese / "weg\xE2\x99\xAA.mp3").string());
     EXPECT_NE(syncReportText(report).find("weg\xE2\x99\xAA.mp3 (Quelle fehlt)"), std::string::npos);
 }
 

@@ -3,9 +3,9 @@
 // reporting success.
 #include "itunesplugs_testlib.h"
 
+#include "linux/paths.h"
 #include "winapi/errors.h"
 #include "winapi/fileapi.h"
-#include "linux/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +69,7 @@ TEST_F(SyncSafetyTest, EntriesWithoutFileNameAreNeitherCopiedNorIndexed)
 
     // A path that ends with a backslash names no file either; it is listed by its path.
     const SyncReport direct = UpdatePlayer({{9, "C:\\Musik\\"}, {7, kStillePath}}, "E:", "Musik\\");
-    EXPECT_EQ(direct.notCopied,
-              (std::vector<NotCopiedTitle>{{"C:\\Musik\\", NotCopiedReason::NotAFileName, ""}}));
+    EXPECT_EQ(direct.notCopied, (std::vector<NotCopiedTitle>{{"C:\\Musik\\", NotCopiedReason::NotAFileName, ""}}));
     EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kStille}));
 }
 
@@ -81,17 +80,15 @@ TEST_F(SyncSafetyTest, FailedCopyIsReportedAndTriedAgain)
     EXPECT_FALSE(syncSucceeded(report));
     EXPECT_EQ(syncReportText(report), "Abgeschlossen, aber 1 von 2 Titeln wurde nicht kopiert:\n"
                                       "1 \xC3\x97 Quelle fehlt\n\n"
-                                      + kStrasseDisk + " (Quelle fehlt)\n\n1 kopiert, 0 gel\xC3\xB6scht, 0 schon vorhanden.");
+                                          + kStrasseDisk
+                                          + " (Quelle fehlt)\n\n1 kopiert, 0 gel\xC3\xB6scht, 0 schon vorhanden.");
     // The details name where the source was looked for.
-    EXPECT_EQ(syncReportDetails(report),
-              kStrasseDisk + " (Quelle fehlt: " + *toNativePath(kStrasseEins) + ")");
+    EXPECT_EQ(syncReportDetails(report), kStrasseDisk + " (Quelle fehlt: " + *toNativePath(kStrasseEins) + ")");
     // The index lists what is on the player; the title is still in the
     // playlist, so the next run tries again.
-    EXPECT_EQ(w.snapshot(), Tree()
-                                .file(".index.dat", indexOf({kKaese}))
-                                .dir("Musik")
-                                .file("Musik/" + kKaeseDisk, "kaese-eins")
-                                .str());
+    EXPECT_EQ(
+        w.snapshot(),
+        Tree().file(".index.dat", indexOf({kKaese})).dir("Musik").file("Musik/" + kKaeseDisk, "kaese-eins").str());
     fs::rename(w.pc / "weg.mp3", w.pc / "Musik" / "Album Eins" / kStrasseDisk);
     EXPECT_TRUE(syncSucceeded(sync("Urlaub")));
     EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / kStrasseDisk), "strasse");
@@ -113,7 +110,8 @@ TEST_F(SyncSafetyTest, ReportGroupsTheReasonsThenListsTenTitles)
     const std::string m = " (Quelle fehlt)\n";
     const std::string expected = "Abgeschlossen, aber 12 von 13 Titeln wurden nicht kopiert:\n"
                                  "11 \xC3\x97 Quelle fehlt\n1 \xC3\x97 kein Speicherort in der Mediathek\n\n"
-                                 "fehlt1.mp3" + m + "fehlt2.mp3" + m + "fehlt3.mp3" + m
+                                 "fehlt1.mp3"
+                                 + m + "fehlt2.mp3" + m + "fehlt3.mp3" + m
                                  + "Titel-ID 77 (kein Speicherort in der Mediathek)\nfehlt4.mp3" + m + "fehlt5.mp3" + m
                                  + "fehlt6.mp3" + m + "fehlt7.mp3" + m + "fehlt8.mp3" + m + "fehlt9.mp3" + m
                                  + "\xE2\x80\xA6\n\n1 kopiert, 0 gel\xC3\xB6scht, 0 schon vorhanden.";
@@ -170,11 +168,12 @@ TEST_F(SyncSafetyTest, IndexLinesOutsideTheSubDirectoryNeverDelete)
     TempWorld::writeFile(w.player / "Musik" / "weg.mp3", "weg");
     TempWorld::writeFile(w.pc / "Musik" / "eigen.mp3", "eigen");
     TempWorld::writeFile(w.player / ".index.dat",
-                         indexOf({"", ".", "..", "..\\notiz.txt", "../notiz.txt", "/notiz.txt", "Alben\\x.mp3",
-                                  "Alben", "E:notiz.txt", "C:\\Musik\\eigen.mp3", "..\\.index.dat", "weg.mp3"}));
+                         indexOf({"", ".", "..", "..\\notiz.txt", "../notiz.txt", "/notiz.txt", "Alben\\x.mp3", "Alben",
+                                  "E:notiz.txt", "C:\\Musik\\eigen.mp3", "..\\.index.dat", "weg.mp3"}));
     sync("urlaub");
     // Only the plain name inside the sub-directory is deleted.
-    EXPECT_EQ(w.snapshot(), playerAfterStille().dir("Musik/Alben").file("Musik/Alben/x.mp3", "x").file("notiz.txt", "notiz").str());
+    EXPECT_EQ(w.snapshot(),
+              playerAfterStille().dir("Musik/Alben").file("Musik/Alben/x.mp3", "x").file("notiz.txt", "notiz").str());
     EXPECT_TRUE(fs::exists(w.pc / "Musik" / "eigen.mp3"));
 }
 

@@ -146,9 +146,12 @@ public:
         };
         // Album B's "eins.mp3" takes its album's name beside album A's.
         std::vector<Source> sources = {
-            {"A", "eins.mp3", "eins.mp3", 40000},  {"A", "zwei.mp3", "zwei.mp3", 30000},
-            {"B", "drei.mp3", "drei.mp3", 150000}, {"B", "vier.mp3", "vier.mp3", 70000},
-            {"B", "eins.mp3", "eins.mp3", 20000, "eins (B).mp3"},  {"A", kFuenf, kFuenfDisk, 10000},
+            {"A", "eins.mp3", "eins.mp3", 40000},
+            {"A", "zwei.mp3", "zwei.mp3", 30000},
+            {"B", "drei.mp3", "drei.mp3", 150000},
+            {"B", "vier.mp3", "vier.mp3", 70000},
+            {"B", "eins.mp3", "eins.mp3", 20000, "eins (B).mp3"},
+            {"A", kFuenf, kFuenfDisk, 10000},
         };
         for (int i = 0; i < extraTracks; ++i) {
             const std::string name = "extra-" + std::to_string(100 + i) + ".mp3";
@@ -290,8 +293,8 @@ private:
         const std::string indexes = fs::relative(player / ".index.", world.root()).string();
         for (auto it = all.begin(); it != all.end();) {
             const std::string &rel = it->first;
-            if (rel.compare(0, music.size() + 1, music + "/") == 0 || rel.compare(0, indexes.size(), indexes) == 0 ||
-                rel.compare(0, 4, "cwd/") == 0)
+            if (rel.compare(0, music.size() + 1, music + "/") == 0 || rel.compare(0, indexes.size(), indexes) == 0
+                || rel.compare(0, 4, "cwd/") == 0)
                 it = all.erase(it);
             else
                 ++it;

@@ -4,9 +4,9 @@
 // and the next run completes it.
 #include "cutworld.h"
 
+#include "linux/paths.h"
 #include "winapi/errors.h"
 #include "winapi/faults.h"
-#include "linux/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +101,8 @@ TEST(CutRuns, RunCutBeforeEachStepLosesNothing)
     ASSERT_GT(steps.size(), 20u);
 
     for (std::size_t k = 1; k <= steps.size(); ++k) {
-        SCOPED_TRACE("cut before step " + std::to_string(k) + " of " + std::to_string(steps.size()) + ": " +
-                     steps[k - 1]);
+        SCOPED_TRACE("cut before step " + std::to_string(k) + " of " + std::to_string(steps.size()) + ": "
+                     + steps[k - 1]);
         CutWorld world;
         const int status = syncInChild(world, static_cast<int>(k));
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kCutExit) << "status " << status;
@@ -125,8 +125,8 @@ TEST(CutRuns, RandomKillsDuringALongCopyLoseNothing)
         CutWorld world(40, 200000);
         const auto start = std::chrono::steady_clock::now();
         const int status = syncInChild(world, 0);
-        fullRun = std::min(fullRun, std::chrono::duration_cast<std::chrono::microseconds>(
-                                        std::chrono::steady_clock::now() - start));
+        fullRun = std::min(
+            fullRun, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start));
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kFinishedExit);
         ASSERT_EQ(world.checkComplete(world.sync()), "");
     }
@@ -135,8 +135,8 @@ TEST(CutRuns, RandomKillsDuringALongCopyLoseNothing)
     for (int i = 0; i < kKills; ++i) {
         CutWorld world(40, 200000);
         const auto delay = std::chrono::microseconds(rng() % static_cast<std::uint32_t>(fullRun.count() + 1));
-        SCOPED_TRACE("seed " + std::to_string(kSeed) + ", kill " + std::to_string(i) + " after " +
-                     std::to_string(delay.count()) + " us");
+        SCOPED_TRACE("seed " + std::to_string(kSeed) + ", kill " + std::to_string(i) + " after "
+                     + std::to_string(delay.count()) + " us");
         std::fflush(nullptr);
         const pid_t pid = fork();
         if (pid == 0) {

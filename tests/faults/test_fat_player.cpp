@@ -2,9 +2,9 @@
 // names that differ only in letter case name one file.
 #include "itunesplugs_testlib.h"
 
+#include "texts.h"
 #include "winapi/errors.h"
 #include "winapi/fileapi.h"
-#include "texts.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +68,9 @@ protected:
         // fuse mounts only on an empty folder.
         fs::remove_all(w.player / "Musik");
         ASSERT_EQ(std::system((mkfs + " -n PLAYER " + image.string() + " >/dev/null").c_str()), 0);
-        ASSERT_EQ(std::system((fusefat + " -o rw+ " + image.string() + " " + w.player.string() + " >/dev/null 2>&1").c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system((fusefat + " -o rw+ " + image.string() + " " + w.player.string() + " >/dev/null 2>&1").c_str()),
+            0);
         for (int i = 0; i < 100 && !isFuseMount(w.player); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_TRUE(isFuseMount(w.player)) << "the image did not mount";

@@ -5,11 +5,11 @@
 #include "cutworld.h"
 
 #include "linux/drives.h"
+#include "linux/paths.h"
 #include "winapi/errors.h"
 #include "winapi/faults.h"
 #include "winapi/fileapi.h"
 #include "winapi/inifile.h"
-#include "linux/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,6 @@ TEST(PlayerGone, RemovedAtAnyStepStopsWithOneErrorAndLosesNothing)
     EXPECT_GT(stopped, 0);
     EXPECT_LT(stopped, steps);
 }
-
 
 // A world whose player drive is a tmpfs of the given size.
 class SmallPlayerTest : public testing::Test
@@ -256,10 +255,7 @@ class RecordingProgress : public SyncProgress
 {
 public:
     void readingLibrary() override { calls.push_back("reading"); }
-    void copying(int done, int total) override
-    {
-        calls.push_back(std::to_string(done) + "/" + std::to_string(total));
-    }
+    void copying(int done, int total) override { calls.push_back(std::to_string(done) + "/" + std::to_string(total)); }
     bool syncWithoutRoom(std::uint64_t bytesNeeded, std::uint64_t bytesFree) override
     {
         asked = true;
@@ -361,7 +357,9 @@ void fillAtThirdCopy(FileStep step, const char *)
 {
     if (step != FileStep::Copy || ++g_copies != 3)
         return;
-    struct statvfs st{};
+    struct statvfs st
+    {
+    };
     ASSERT_EQ(statvfs(g_fillAt.c_str(), &st), 0);
     const std::uint64_t free = std::uint64_t(st.f_bavail) * st.f_frsize;
     TempWorld::writeFile(g_fillAt / "Fremd.bin", std::string(free - std::min<std::uint64_t>(free, 24 * 1024), 'f'));
