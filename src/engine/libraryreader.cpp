@@ -26,6 +26,7 @@ constexpr std::string_view kCommonLibraryBytes =
 const Marker kTracksMarker("<key>Tracks</key>");
 const Marker kPlaylistsMarker("<key>Playlists</key>");
 const Marker kLocationKey("<key>Location</key>");
+const Marker kSizeKey("<key>Size</key>");
 const Marker kNameKey(kNameLinePrefix);
 const Marker kDictClose("</dict>");
 const Marker kArrayOpen("<array>");
@@ -139,6 +140,75 @@ __attribute__((target("avx2"))) std::size_t firstOfAvx2(const char *base, std::s
     return firstPlace(base, size, p, size, a, b, isB);
 }
 
+// As firstOfAvx2 for three markers: the first place where `a`, `b` or `c`
+// starts, the earlier of them in that order at one place; `which` tells which.
+__attribute__((target("avx2"))) std::size_t firstOfThreeAvx2(const char *base, std::size_t size, const Probe &a,
+                                                             const Probe &b, const Probe &c, int &which)
+{
+    constexpr std::size_t kPlaces = 32;
+    const std::size_t reach = std::max({a.at1, a.at2, b.at1, b.at2, c.at1, c.at2});
+    const __m256i a1 = _mm256_set1_epi8(a.byte1);
+    const __m256i a2 = _mm256_set1_epi8(a.byte2);
+    const __m256i b1 = _mm256_set1_epi8(b.byte1);
+    const __m256i b2 = _mm256_set1_epi8(b.byte2);
+    const __m256i c1 = _mm256_set1_epi8(c.byte1);
+    const __m256i c2 = _mm256_set1_epi8(c.byte2);
+    const auto matches = [&](const char *group) __attribute__((always_inline, target("avx2"))) {
+#define MELODROP_LANES(offset) _mm256_loadu_si256(reinterpret_cast<const __m256i *>(group + (offset)))
+        const __m256i hitsA = _mm256_and_si256(_mm256_cmpeq_epi8(MELODROP_LANES(a.at1), a1),
+                                               _mm256_cmpeq_epi8(MELODROP_LANES(a.at2), a2));
+        const __m256i hitsB = _mm256_and_si256(_mm256_cmpeq_epi8(MELODROP_LANES(b.at1), b1),
+                                               _mm256_cmpeq_epi8(MELODROP_LANES(b.at2), b2));
+        const __m256i hitsC = _mm256_and_si256(_mm256_cmpeq_epi8(MELODROP_LANES(c.at1), c1),
+                                               _mm256_cmpeq_epi8(MELODROP_LANES(c.at2), c2));
+#undef MELODROP_LANES
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(hitsA, hitsB), hitsC)));
+    };
+    const auto firstIn = [&](std::uint32_t bits, std::size_t group) {
+        while (bits != 0) {
+            const std::size_t q = group + static_cast<std::size_t>(__builtin_ctz(bits));
+            const Probe *const probes[] = {&a, &b, &c};
+            for (int i = 0; i < 3; ++i) {
+                if (q + probes[i]->size <= size && probes[i]->startsAt(base + q)) {
+                    which = i;
+                    return q;
+                }
+            }
+            bits &= bits - 1;
+        }
+        return std::string_view::npos;
+    };
+    std::size_t p = 0; // every place before p is ruled out
+    if (size >= reach + kPlaces) {
+        for (; p + reach + kPlaces <= size; p += kPlaces) {
+            const std::uint32_t bits = matches(base + p);
+            if (bits != 0) {
+                const std::size_t q = firstIn(bits, p);
+                if (q != std::string_view::npos)
+                    return q;
+            }
+        }
+        const std::size_t last = size - reach - kPlaces;
+        if (p < last + kPlaces) {
+            const std::size_t q = firstIn(matches(base + last) & (~std::uint32_t(0) << (p - last)), last);
+            if (q != std::string_view::npos)
+                return q;
+            p = last + kPlaces;
+        }
+    }
+    // The last places, too few for a group, one by one.
+    const Probe *const probes[] = {&a, &b, &c};
+    for (; p < size; ++p) {
+        for (int i = 0; i < 3; ++i) {
+            if (p + probes[i]->size <= size && probes[i]->startsAt(base + p)) {
+                which = i;
+                return p;
+            }
+        }
+    }
+    return std::string_view::npos;
+}
+
 #endif
 
 std::atomic<bool> vectorSearch{true};
@@ -190,6 +260,32 @@ std::size_t firstOf(const char *base, std::size_t size, const Probe &a, const Pr
 Probe probeOf(std::string_view text, std::size_t at1, std::size_t at2)
 {
     return Probe{text.data(), text.size(), at1, at2, text[at1], text[at2]};
+}
+
+// The first place of `a`, `b` or `c` in the bytes, by vectors where the
+// processor has them; elsewhere by memchr, each marker only before the place
+// of those found so far.
+std::size_t firstOfThreeProbes(const char *base, std::size_t size, const Probe &a, const Probe &b, const Probe &c, int &which)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && vectorSearch.load(std::memory_order_relaxed))
+        return firstOfThreeAvx2(base, size, a, b, c, which);
+#endif
+    std::size_t best = std::string_view::npos;
+    const Probe *const probes[] = {&a, &b, &c};
+    for (int i = 0; i < 3; ++i) {
+        if (best == 0)
+            break;
+        // A later marker counts where it starts before the best so far.
+        const std::size_t reach = best == std::string_view::npos ? size : std::min(size, best - 1 + probes[i]->size);
+        const std::size_t at = firstByMemchr(base, reach, *probes[i]);
+        if (at != std::string_view::npos && (best == std::string_view::npos || at < best)) {
+            best = at;
+            which = i;
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -252,6 +348,44 @@ std::size_t Marker::firstOfTwo(std::string_view bytes, const Marker &first, cons
                    probeOf(second.m_text, second.m_anchor, second.m_second), isSecond);
 }
 
+std::size_t Marker::firstOfThree(std::string_view bytes, const Marker &a, const Marker &b, const Marker &c,
+                                 int &which)
+{
+    which = -1;
+    if (a.m_text.empty() || b.m_text.empty() || c.m_text.empty()) {
+        // An empty marker is found nowhere: the others one by one.
+        std::size_t best = std::string_view::npos;
+        const Marker *const markers[] = {&a, &b, &c};
+        for (int i = 0; i < 3; ++i) {
+            const std::size_t at = markers[i]->firstIn(bytes);
+            if (at != std::string_view::npos && (best == std::string_view::npos || at < best)) {
+                best = at;
+                which = i;
+            }
+        }
+        return best;
+    }
+    return firstOfThreeProbes(bytes.data(), bytes.size(), probeOf(a.m_text, a.m_anchor, a.m_second),
+                                probeOf(b.m_text, b.m_anchor, b.m_second), probeOf(c.m_text, c.m_anchor, c.m_second),
+                                which);
+}
+
+std::uint64_t toLibrarySize(std::string_view text)
+{
+    if (text.empty() || text.size() > 20)
+        return 0;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return 0;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return 0; // more than any file holds
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
 // Track ids are almost always plain digits; those are converted here without
 // building a text. Everything else goes through the runtime's conversion, which
 // accepts the same numbers and raises its error for the rest.
@@ -311,6 +445,43 @@ bool LibraryReader::search(const Marker &marker, const Marker *stop)
         }
         if (!next())
             return false;
+    }
+}
+
+int LibraryReader::seekFirst(const Marker &a, const Marker &b, const Marker &c)
+{
+    const Marker *const markers[] = {&a, &b, &c};
+    const auto inLine = [&](std::string_view line) {
+        for (int i = 0; i < 3; ++i) {
+            if (holds(line, *markers[i]))
+                return i;
+        }
+        return -1;
+    };
+    const bool byBlock = !a.spansLines() && !b.spansLines() && !c.spansLines();
+    for (;;) {
+        const int held = inLine(m_line);
+        if (held >= 0)
+            return held;
+        // The pending lines of the read block that hold none of them are
+        // passed over; the line that does is taken and tested as above.
+        bool taken = false;
+        while (byBlock && !taken) {
+            const std::string_view lines = m_file.pendingLines();
+            if (lines.empty())
+                break; // the next line comes through readLine
+            int which = -1;
+            const std::size_t at = Marker::firstOfThree(lines, a, b, c, which);
+            if (at == std::string_view::npos) {
+                m_file.skipPending(lines.size());
+                continue;
+            }
+            const std::size_t lineStart = lines.rfind('\n', at);
+            m_file.skipPending(lineStart == std::string_view::npos ? 0 : lineStart + 1);
+            taken = true;
+        }
+        if (!next())
+            return -1;
     }
 }
 
