@@ -83,6 +83,43 @@ inline std::size_t firstPlace(const char *base, std::size_t size, std::size_t fr
     return std::string_view::npos;
 }
 
+// The first place of one marker, by memchr on its first probe byte.
+std::size_t firstByMemchr(const char *base, std::size_t size, const Probe &m)
+{
+    if (size < m.size)
+        return std::string_view::npos;
+    const char *p = base + m.at1;
+    const char *const last = base + (size - m.size) + m.at1; // the probe byte's last possible place
+    while (p <= last) {
+        const auto *q = static_cast<const char *>(std::memchr(p, m.byte1, static_cast<std::size_t>(last - p) + 1));
+        if (!q)
+            break;
+        if (m.startsAt(q - m.at1))
+            return static_cast<std::size_t>(q - m.at1 - base);
+        p = q + 1;
+    }
+    return std::string_view::npos;
+}
+
+// The first place of `a`, `b` or `c` by memchr, each marker only before the
+// place of those found so far.
+std::size_t firstOfThreeByMemchr(const char *base, std::size_t size, const Probe &a, const Probe &b, const Probe &c,
+                                 int &which)
+{
+    std::size_t best = std::string_view::npos;
+    const Probe *const probes[] = {&a, &b, &c};
+    for (int i = 0; i < 3 && best != 0; ++i) {
+        // A later marker counts where it starts before the best so far.
+        const std::size_t reach = best == std::string_view::npos ? size : std::min(size, best - 1 + probes[i]->size);
+        const std::size_t at = firstByMemchr(base, reach, *probes[i]);
+        if (at != std::string_view::npos && (best == std::string_view::npos || at < best)) {
+            best = at;
+            which = i;
+        }
+    }
+    return best;
+}
+
 #if defined(__x86_64__)
 
 // The first of the places of a group, one bit each, where `a` or `b` starts.
@@ -196,40 +233,14 @@ __attribute__((target("avx2"))) std::size_t firstOfThreeAvx2(const char *base, s
             p = last + kPlaces;
         }
     }
-    // The last places, too few for a group, one by one.
-    const Probe *const probes[] = {&a, &b, &c};
-    for (; p < size; ++p) {
-        for (int i = 0; i < 3; ++i) {
-            if (p + probes[i]->size <= size && probes[i]->startsAt(base + p)) {
-                which = i;
-                return p;
-            }
-        }
-    }
-    return std::string_view::npos;
+    // The last places, too few for a group (and a short line whole), by memchr.
+    const std::size_t at = firstOfThreeByMemchr(base + p, size - p, a, b, c, which);
+    return at == std::string_view::npos ? at : p + at;
 }
 
 #endif
 
 std::atomic<bool> vectorSearch{true};
-
-// The first place of one marker, by memchr on its first probe byte.
-std::size_t firstByMemchr(const char *base, std::size_t size, const Probe &m)
-{
-    if (size < m.size)
-        return std::string_view::npos;
-    const char *p = base + m.at1;
-    const char *const last = base + (size - m.size) + m.at1; // the probe byte's last possible place
-    while (p <= last) {
-        const auto *q = static_cast<const char *>(std::memchr(p, m.byte1, static_cast<std::size_t>(last - p) + 1));
-        if (!q)
-            break;
-        if (m.startsAt(q - m.at1))
-            return static_cast<std::size_t>(q - m.at1 - base);
-        p = q + 1;
-    }
-    return std::string_view::npos;
-}
 
 // The first place of `a` or `b` in the bytes. Where the processor has vectors
 // of 32 bytes, the two probe bytes of both markers are compared at 32 places
@@ -272,20 +283,7 @@ std::size_t firstOfThreeProbes(const char *base, std::size_t size, const Probe &
     if (avx2 && vectorSearch.load(std::memory_order_relaxed))
         return firstOfThreeAvx2(base, size, a, b, c, which);
 #endif
-    std::size_t best = std::string_view::npos;
-    const Probe *const probes[] = {&a, &b, &c};
-    for (int i = 0; i < 3; ++i) {
-        if (best == 0)
-            break;
-        // A later marker counts where it starts before the best so far.
-        const std::size_t reach = best == std::string_view::npos ? size : std::min(size, best - 1 + probes[i]->size);
-        const std::size_t at = firstByMemchr(base, reach, *probes[i]);
-        if (at != std::string_view::npos && (best == std::string_view::npos || at < best)) {
-            best = at;
-            which = i;
-        }
-    }
-    return best;
+    return firstOfThreeByMemchr(base, size, a, b, c, which);
 }
 
 } // namespace
@@ -416,10 +414,16 @@ bool LibraryReader::search(const Marker &marker, const Marker *stop)
 {
     const bool byBlock = !marker.spansLines() && (!stop || !stop->spansLines());
     for (;;) {
-        if (holds(m_line, marker))
+        // The line in hand, in one search for both: the marker later on the
+        // stop's line counts.
+        if (stop) {
+            bool isStop = false;
+            const std::size_t at = Marker::firstOfTwo(m_line, marker, *stop, isStop);
+            if (at != std::string_view::npos)
+                return !isStop || holds(m_line.substr(at), marker);
+        } else if (holds(m_line, marker)) {
             return true;
-        if (stop && holds(m_line, *stop))
-            return false;
+        }
         while (byBlock) {
             const std::string_view lines = m_file.pendingLines();
             if (lines.empty())
@@ -451,26 +455,26 @@ bool LibraryReader::search(const Marker &marker, const Marker *stop)
 int LibraryReader::seekFirst(const Marker &a, const Marker &b, const Marker &c)
 {
     const Marker *const markers[] = {&a, &b, &c};
-    const auto inLine = [&](std::string_view line) {
-        for (int i = 0; i < 3; ++i) {
+    // Of the markers of a line, the first in the order given; `found` is one
+    // the line holds, none of those before it in the order has to be before it
+    // in the line.
+    const auto firstHeld = [&](std::string_view line, int found) {
+        for (int i = 0; i < found; ++i) {
             if (holds(line, *markers[i]))
                 return i;
         }
-        return -1;
+        return found;
     };
     const bool byBlock = !a.spansLines() && !b.spansLines() && !c.spansLines();
     for (;;) {
-        const int held = inLine(m_line);
-        if (held >= 0)
-            return held;
-        // The pending lines of the read block that hold none of them are
-        // passed over; the line that does is taken and tested as above.
-        bool taken = false;
-        while (byBlock && !taken) {
+        // The line in hand, in one search for the three.
+        int which = -1;
+        if (Marker::firstOfThree(m_line, a, b, c, which) != std::string_view::npos)
+            return firstHeld(m_line, which);
+        while (byBlock) {
             const std::string_view lines = m_file.pendingLines();
             if (lines.empty())
                 break; // the next line comes through readLine
-            int which = -1;
             const std::size_t at = Marker::firstOfThree(lines, a, b, c, which);
             if (at == std::string_view::npos) {
                 m_file.skipPending(lines.size());
@@ -478,7 +482,10 @@ int LibraryReader::seekFirst(const Marker &a, const Marker &b, const Marker &c)
             }
             const std::size_t lineStart = lines.rfind('\n', at);
             m_file.skipPending(lineStart == std::string_view::npos ? 0 : lineStart + 1);
-            taken = true;
+            // The line found holds the marker found; one before it in the
+            // order given may stand later in the line.
+            next();
+            return firstHeld(m_line, which);
         }
         if (!next())
             return -1;

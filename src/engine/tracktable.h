@@ -49,8 +49,9 @@ private:
 // The location texts of all tracks by id, each with the size of its file; an
 // id stored twice finds the text and size stored last. The size stands in
 // front of the text in as many bytes as it needs, seven bits a byte (a few MB
-// take 4), where a find reads the text anyway. Tracks come album by album, so most texts lie in the folder of
-// the text before: a text in the folder of the last one stored whole keeps
+// take 4), where a find reads the text anyway: the pairs keep their 16 bytes.
+// Tracks come album by album, so most texts lie in the folder of the text
+// before: a text in the folder of the last one stored whole keeps
 // only what follows the part the two share, with a reference to that one.
 // Each text is written once into chunks that never move; the
 // (id, text) pairs are kept in the order stored, also in such chunks, and
