@@ -53,6 +53,10 @@ public:
     // bytes, or npos; `isSecond` tells which (where both start at one place,
     // `first`).
     static std::size_t firstOfTwo(std::string_view bytes, const Marker &first, const Marker &second, bool &isSecond);
+    // The same for three markers; `which` is 0, 1 or 2 (of several at one
+    // place, the first in this order), -1 when none is found.
+    static std::size_t firstOfThree(std::string_view bytes, const Marker &a, const Marker &b, const Marker &c,
+                                    int &which);
 
 private:
     std::string_view m_text;
@@ -73,6 +77,7 @@ inline bool holds(std::string_view line, const Marker &marker)
 extern const Marker kTracksMarker;
 extern const Marker kPlaylistsMarker;
 extern const Marker kLocationKey;
+extern const Marker kSizeKey;
 extern const Marker kNameKey;
 extern const Marker kDictClose;
 extern const Marker kArrayOpen;
@@ -102,12 +107,18 @@ struct LineForm
 inline constexpr LineForm kTrackKeyLine{"\t\t<key>", "</key>"};
 // A track's Location line; the value is the path part of the URL.
 inline constexpr LineForm kLocationLine{"\t\t\t<key>Location</key><string>file://localhost/", "</string>"};
+// A track's Size line: the bytes of its file as a decimal number.
+inline constexpr LineForm kSizeLine{"\t\t\t<key>Size</key><integer>", "</integer>"};
 // A playlist item: "\t\t\t\t\t<key>Track ID</key><integer>1234</integer>".
 inline constexpr LineForm kItemLine{"\t\t\t\t\t<key>Track ID</key><integer>", "</integer>"};
 
 // A track id or item id as it stands in its line; raises the conversion error
 // for anything that is not a number.
 int toTrackId(std::string_view text);
+
+// A file size as it stands in a Size line; 0 for anything but a plain decimal
+// number that fits (the size is only a hint, never an error).
+std::uint64_t toLibrarySize(std::string_view text);
 
 // The library file read line by line, with the end of the file as a stop for
 // every search.
@@ -157,6 +168,11 @@ public:
     // As seek, but also stops at a line holding `stop`: true only when the
     // marker was found.
     bool seekWithin(const Marker &marker, const Marker &stop) { return search(marker, &stop); }
+
+    // Reads until the line in hand holds one of the three markers (the line in
+    // hand is tested first) and returns which (0, 1, 2; of several in one line
+    // the first in this order), or -1 when the file ends first.
+    int seekFirst(const Marker &a, const Marker &b, const Marker &c);
 
     // The size of the file when it was opened.
     std::uint64_t fileBytes() const { return m_file.fileBytes(); }

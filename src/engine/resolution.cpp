@@ -7,15 +7,49 @@
 #include "engine/musicfolder.h"
 #include "engine/texthelpers.h"
 #include "engine/tracktable.h"
+#include "texts.h"
 #include "winapi/errorcodes.h"
 #include "winapi/errors.h"
-#include "texts.h"
 
 using namespace engine;
 
 namespace {
 
 const Marker kMusicFolderKey("<key>Music Folder</key>");
+
+// The Tracks section, from the first track key line to the section's closing
+// line: each track's Location text and the Size of its file, by id.
+void readTracks(LibraryReader &reader, TrackTable &tracks)
+{
+    std::string locationBefore; // a Location that came before its track's Size
+    while (!holds(reader.line(), kDictClose) && !reader.pastEnd()) {
+        const int id = toTrackId(kTrackKeyLine.valueOf(reader.line()));
+        // Each search of a track ends at its own closing line, so no later
+        // track's Size or Location lands under its id. A track without a
+        // Location stores an empty text: a track listed again under an id
+        // without a Location has none, whatever an earlier one of that id had.
+        // iTunes writes the Size before the Location; one after it counts as well.
+        const int first = reader.seekFirst(kSizeKey, kLocationKey, kDictClose);
+        if (first == 0) {
+            const std::uint64_t size = toLibrarySize(kSizeLine.valueOf(reader.line()));
+            if (reader.seekWithin(kLocationKey, kDictClose))
+                tracks.store(id, kLocationLine.valueOf(reader.line()), size);
+            else
+                tracks.store(id, {}, size);
+        } else if (first == 1) {
+            // The line in hand is gone with the next read: the text is kept.
+            locationBefore.assign(kLocationLine.valueOf(reader.line()));
+            const std::uint64_t size = reader.seekWithin(kSizeKey, kDictClose)
+                                           ? toLibrarySize(kSizeLine.valueOf(reader.line()))
+                                           : 0;
+            tracks.store(id, locationBefore, size);
+        } else {
+            tracks.store(id, {});
+        }
+        reader.seek(kDictClose);
+        reader.next();
+    }
+}
 
 } // namespace
 
@@ -67,19 +101,7 @@ std::vector<PlaylistEntry> ResolvePlaylist(const std::string &libraryPath, const
     reader.next(); // the first track key line, or the closing line of an empty Tracks section
 
     TrackTable tracks(reader.fileBytes());
-    while (!holds(reader.line(), kDictClose) && !reader.pastEnd()) {
-        const int id = toTrackId(kTrackKeyLine.valueOf(reader.line()));
-        // A track without a Location line ends its search at its own closing
-        // line, so no later track's location lands under its id. It stores an
-        // empty text: a track listed again under an id without a Location has
-        // none, whatever an earlier one of that id had.
-        if (reader.seekWithin(kLocationKey, kDictClose))
-            tracks.store(id, kLocationLine.valueOf(reader.line()));
-        else
-            tracks.store(id, {});
-        reader.seek(kDictClose);
-        reader.next();
-    }
+    readTracks(reader, tracks);
     tracks.finish();
 
     const std::string nameLineText = std::string(kNameLinePrefix) + playlistName + std::string(kNameTagClose);
@@ -102,7 +124,7 @@ std::vector<PlaylistEntry> ResolvePlaylist(const std::string &libraryPath, const
                 break;
             PlaylistEntry entry;
             entry.trackId = toTrackId(kItemLine.valueOf(reader.line()));
-            const std::string_view location = tracks.find(entry.trackId);
+            const std::string_view location = tracks.find(entry.trackId, &entry.librarySize);
             entry.path = pathOfLocation(location, entry.outsideCp1252);
             // Only the rare location with a character outside Windows-1252
             // is read again, for its two spellings.

@@ -10,6 +10,39 @@ namespace {
 
 constexpr std::size_t kPage = 4096;
 
+// A size is written seven bits a byte, low bits first, the top bit of each
+// byte but the last set.
+std::size_t sizeBytes(std::uint64_t size)
+{
+    std::size_t bytes = 1;
+    while (size >= 0x80) {
+        size >>= 7;
+        ++bytes;
+    }
+    return bytes;
+}
+
+char *putSize(char *at, std::uint64_t size)
+{
+    while (size >= 0x80) {
+        *at++ = static_cast<char>((size & 0x7F) | 0x80);
+        size >>= 7;
+    }
+    *at++ = static_cast<char>(size);
+    return at;
+}
+
+const char *takeSize(const char *at, std::uint64_t &size)
+{
+    size = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*at++);
+        size |= std::uint64_t(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0)
+            return at;
+    }
+}
+
 } // namespace
 
 char *ChunkStore::fresh(std::size_t size, std::size_t &available)
@@ -38,9 +71,9 @@ const TrackTable::Slot &TrackTable::slot(std::size_t index) const
     return m_slotChunks[k][index - (((std::size_t(1) << k) - 1) << m_firstSlotsShift)];
 }
 
-void TrackTable::store(int id, std::string_view location)
+void TrackTable::store(int id, std::string_view location, std::uint64_t size)
 {
-    const Slot stored = makeSlot(id, location);
+    const Slot stored = makeSlot(id, location, size);
     if (m_count != 0 && id <= m_lastId)
         m_ascending = false;
     m_lastId = id;
@@ -78,14 +111,16 @@ void TrackTable::finish()
     std::stable_sort(m_sorted.begin(), m_sorted.end(), [](const Slot &a, const Slot &b) { return a.id < b.id; });
 }
 
-std::string_view TrackTable::find(int id) const
+std::string_view TrackTable::find(int id, std::uint64_t *size) const
 {
+    if (size)
+        *size = 0;
     if (!m_ascending) {
         const auto after = std::upper_bound(m_sorted.begin(), m_sorted.end(), id,
                                             [](int wanted, const Slot &s) { return wanted < s.id; });
         if (after == m_sorted.begin() || (after - 1)->id != id)
             return {};
-        return view(*(after - 1));
+        return view(*(after - 1), size);
     }
     // The stretch whose first id is the last one not above the id; a stretch
     // lies in one chunk.
@@ -95,11 +130,11 @@ std::string_view TrackTable::find(int id) const
     const std::size_t first = static_cast<std::size_t>(fence - m_fences.begin() - 1) * kFence;
     const Slot *const stretch = &slot(first);
     const Slot *const end = stretch + std::min(kFence, m_count - first);
-    const Slot *const found =
-        std::lower_bound(stretch, end, id, [](const Slot &s, int wanted) { return s.id < wanted; });
+    const Slot *const found = std::lower_bound(stretch, end, id,
+                                               [](const Slot &s, int wanted) { return s.id < wanted; });
     if (found == end || found->id != id)
         return {};
-    return view(*found);
+    return view(*found, size);
 }
 
 // Room for `needed` bytes in the text chunk, its pages made present.
@@ -124,9 +159,10 @@ char *TrackTable::room(std::size_t needed)
     return record;
 }
 
-TrackTable::Slot TrackTable::makeSlot(int id, std::string_view text)
+TrackTable::Slot TrackTable::makeSlot(int id, std::string_view text, std::uint64_t size)
 {
     const std::size_t length = text.size();
+    const std::size_t head = sizeBytes(size);
     // A text in the folder of the last one stored whole, sharing more than the
     // head costs, keeps only its rest.
     if (m_wholeFolder > kSharedHeadBytes && length > m_wholeFolder
@@ -137,26 +173,28 @@ TrackTable::Slot TrackTable::makeSlot(int id, std::string_view text)
             ++shared;
         const std::size_t rest = length - shared;
         if (rest < kShared) {
-            char *record = room(kSharedHeadBytes + rest);
+            char *const record = room(head + kSharedHeadBytes + rest);
+            char *const at = putSize(record, size);
             const char *whole = m_whole.data();
             const auto sharedBytes = static_cast<std::uint32_t>(shared);
-            std::memcpy(record, &whole, sizeof whole);
-            std::memcpy(record + sizeof whole, &sharedBytes, sizeof sharedBytes);
+            std::memcpy(at, &whole, sizeof whole);
+            std::memcpy(at + sizeof whole, &sharedBytes, sizeof sharedBytes);
             if (rest != 0)
-                std::memcpy(record + kSharedHeadBytes, text.data() + shared, rest);
+                std::memcpy(at + kSharedHeadBytes, text.data() + shared, rest);
             return Slot{id, static_cast<std::uint32_t>(rest) | kShared, record};
         }
     }
     const bool isLong = length >= kShared;
     const std::size_t prefix = isLong ? sizeof length : 0;
-    char *record = room(length + prefix);
+    char *const record = room(head + prefix + length);
+    char *const at = putSize(record, size);
     if (isLong)
-        std::memcpy(record, &length, sizeof length);
+        std::memcpy(at, &length, sizeof length);
     if (length != 0)
-        std::memcpy(record + prefix, text.data(), length);
+        std::memcpy(at + prefix, text.data(), length);
     // A text without a folder (an empty one, of a track without a Location)
     // leaves the reference as it was.
-    const std::string_view whole(record + prefix, length);
+    const std::string_view whole(at + prefix, length);
     const std::size_t slash = whole.rfind('/');
     if (slash != std::string_view::npos) {
         m_whole = whole;
@@ -165,20 +203,24 @@ TrackTable::Slot TrackTable::makeSlot(int id, std::string_view text)
     return Slot{id, isLong ? kLongText : static_cast<std::uint32_t>(length), record};
 }
 
-std::string_view TrackTable::view(const Slot &slot) const
+std::string_view TrackTable::view(const Slot &slot, std::uint64_t *size) const
 {
+    std::uint64_t stored = 0;
+    const char *const text = takeSize(slot.text, stored);
+    if (size)
+        *size = stored;
     if (slot.length == kLongText) {
         std::size_t length = 0;
-        std::memcpy(&length, slot.text, sizeof length);
-        return {slot.text + sizeof length, length};
+        std::memcpy(&length, text, sizeof length);
+        return {text + sizeof length, length};
     }
     if ((slot.length & kShared) == 0)
-        return {slot.text, slot.length};
+        return {text, slot.length};
     SharedHead head{};
-    std::memcpy(&head.whole, slot.text, sizeof head.whole);
-    std::memcpy(&head.shared, slot.text + sizeof head.whole, sizeof head.shared);
+    std::memcpy(&head.whole, text, sizeof head.whole);
+    std::memcpy(&head.shared, text + sizeof head.whole, sizeof head.shared);
     m_found.assign(head.whole, head.shared);
-    m_found.append(slot.text + kSharedHeadBytes, slot.length & ~kShared);
+    m_found.append(text + kSharedHeadBytes, slot.length & ~kShared);
     return m_found;
 }
 

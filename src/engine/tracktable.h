@@ -1,5 +1,6 @@
 #pragma once
-// The location texts of a library's tracks, by track id.
+// The location texts of a library's tracks and the sizes of their files, by
+// track id.
 #include "linux/largepages.h"
 
 #include <bit>
@@ -45,9 +46,12 @@ private:
     std::size_t m_bytes = 0;
 };
 
-// The location texts of all tracks by id; an id stored twice finds the text
-// stored last. Tracks come album by album, so most texts lie in the folder of
-// the text before: a text in the folder of the last one stored whole keeps
+// The location texts of all tracks by id, each with the size of its file; an
+// id stored twice finds the text and size stored last. The size stands in
+// front of the text in as many bytes as it needs, seven bits a byte (a few MB
+// take 4), where a find reads the text anyway: the pairs keep their 16 bytes.
+// Tracks come album by album, so most texts lie in the folder of the text
+// before: a text in the folder of the last one stored whole keeps
 // only what follows the part the two share, with a reference to that one.
 // Each text is written once into chunks that never move; the
 // (id, text) pairs are kept in the order stored, also in such chunks, and
@@ -69,14 +73,15 @@ public:
     TrackTable(const TrackTable &) = delete;
     TrackTable &operator=(const TrackTable &) = delete;
 
-    void store(int id, std::string_view location);
+    void store(int id, std::string_view location, std::uint64_t size = 0);
 
     // To be called after the last store and before the first find.
     void finish();
 
     // The location stored for the id; empty when there is none. Valid until
-    // the next find (a text kept in part is put together for it).
-    std::string_view find(int id) const;
+    // the next find (a text kept in part is put together for it). `size`, when
+    // given, receives the size stored with it (0 when there is none).
+    std::string_view find(int id, std::uint64_t *size = nullptr) const;
 
     // The bytes of the chunks held.
     std::size_t bytesHeld() const { return m_store.bytes(); }
@@ -84,6 +89,7 @@ public:
     std::size_t count() const { return m_count; }
 
 private:
+    // A record in the text chunks starts with the size; `text` points there.
     // The length of a text lives in the pair (where it fills what would be
     // padding); a text too long for it is stored behind its full length. A
     // text kept in part (kShared set in the length) points to a SharedHead:
@@ -112,14 +118,14 @@ private:
     static_assert(kFirstSlots % kFence == 0, "a stretch lies in one chunk");
 
     const Slot &slot(std::size_t index) const;
-    Slot makeSlot(int id, std::string_view text);
+    Slot makeSlot(int id, std::string_view text, std::uint64_t size);
     char *room(std::size_t needed);
-    std::string_view view(const Slot &slot) const;
+    std::string_view view(const Slot &slot, std::uint64_t *size) const;
 
     ChunkStore m_store;
     char *m_free = nullptr;
     std::size_t m_left = 0;
-    char *m_textReady = nullptr; // the pages of the text chunk are present up to here
+    char *m_textReady = nullptr;  // the pages of the text chunk are present up to here
     std::size_t m_slotsReady = 0; // pairs whose pages are present
     std::size_t m_nextTextChunk = ChunkStore::kFirstChunk;
     std::size_t m_firstSlotsShift = static_cast<std::size_t>(std::countr_zero(kFirstSlots));
@@ -128,11 +134,11 @@ private:
     std::size_t m_slotCapacity = 0;
     int m_lastId = 0;
     bool m_ascending = true;
-    std::vector<Slot> m_sorted; // the pairs by id, when they were not stored so
-    std::vector<int> m_fences;  // the id of every kFence-th pair, when they were
-    std::string_view m_whole;   // the text stored whole last
+    std::vector<Slot> m_sorted;    // the pairs by id, when they were not stored so
+    std::vector<int> m_fences;     // the id of every kFence-th pair, when they were
+    std::string_view m_whole;      // the text stored whole last
     std::size_t m_wholeFolder = 0; // its length up to its last '/'
-    mutable std::string m_found; // a text kept in part, put together by find
+    mutable std::string m_found;   // a text kept in part, put together by find
 };
 
 } // namespace engine

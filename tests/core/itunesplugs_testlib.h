@@ -49,6 +49,10 @@ public:
     std::vector<Track> tracks;
     std::vector<Playlist> playlists;
     std::optional<std::string> musicFolder; // the URL path after "file://localhost/"
+    // The text of a track's Size line by track id, written before its
+    // Location as iTunes does, or after it; a track in neither has none.
+    std::map<std::string, std::string> sizes;
+    std::map<std::string, std::string> sizesAfterLocation;
 
     std::vector<std::string> lines() const
     {
@@ -69,8 +73,12 @@ public:
             out.push_back("\t\t<dict>");
             out.push_back("\t\t\t<key>Track ID</key><integer>" + t.id + "</integer>");
             out.push_back("\t\t\t<key>Name</key><string>Titel " + t.id + "</string>");
+            if (const auto size = sizes.find(t.id); size != sizes.end())
+                out.push_back("\t\t\t<key>Size</key><integer>" + size->second + "</integer>");
             if (t.location)
                 out.push_back("\t\t\t<key>Location</key><string>file://localhost/" + *t.location + "</string>");
+            if (const auto size = sizesAfterLocation.find(t.id); size != sizesAfterLocation.end())
+                out.push_back("\t\t\t<key>Size</key><integer>" + size->second + "</integer>");
             out.push_back("\t\t\t<key>Library Folder Count</key><integer>-1</integer>");
             out.push_back("\t\t</dict>");
         }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,52 @@ TEST(TrackTableTest, TextLongerThanAChunk)
     EXPECT_EQ(table.find(1), "vorher");
     EXPECT_EQ(table.find(2), big);
     EXPECT_EQ(table.find(3), "nachher");
+}
+
+// Each text keeps the size stored with it, from 0 to the largest, for texts
+// stored whole, in part after the one before, and longer than a chunk; an id
+// without a pair finds 0, an id stored twice the size stored last.
+TEST(TrackTableTest, FindsTheSizeStoredWithEachText)
+{
+    struct Case
+    {
+        const char *name;
+        int id;
+        std::string text;
+        std::uint64_t size;
+    };
+    const std::vector<Case> cases = {
+        {"Whole", 2, "C:/Musik/A/eins.mp3", 5439873},
+        {"SharedWithTheOneBefore", 4, "C:/Musik/A/zwei.mp3", 127},
+        {"SevenBitsAndOne", 6, "C:/Musik/A/drei.mp3", 128},
+        {"NoSize", 8, "C:/Musik/A/vier.mp3", 0},
+        {"WithoutText", 10, "", 4096},
+        {"BeyondThirtyTwoBits", 12, "C:/Musik/B/fuenf.mp3", std::uint64_t(1) << 40},
+        {"Largest", 14, "C:/Musik/B/sechs.mp3", UINT64_MAX},
+        {"LongerThanAChunk", 16, "C:/" + std::string(ChunkStore::kFirstChunk * 3, 'L'), 16384},
+        {"AfterTheLongOne", 18, "C:/" + std::string(ChunkStore::kFirstChunk * 3, 'L') + "/x.mp3", 99},
+    };
+    for (const bool rising : {true, false}) {
+        TrackTable table;
+        table.store(20, "C:/alt.mp3", 777); // stored again below without a size
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const Case &c = rising ? cases[i] : cases[cases.size() - 1 - i];
+            table.store(c.id, c.text, c.size);
+        }
+        table.store(20, "C:/neu.mp3");
+        table.finish();
+        for (const Case &c : cases) {
+            std::uint64_t size = 1;
+            EXPECT_EQ(table.find(c.id, &size), c.text) << c.name << (rising ? " rising" : " falling");
+            EXPECT_EQ(size, c.size) << c.name << (rising ? " rising" : " falling");
+        }
+        std::uint64_t size = 1;
+        EXPECT_EQ(table.find(20, &size), "C:/neu.mp3");
+        EXPECT_EQ(size, 0u);
+        size = 1;
+        EXPECT_EQ(table.find(3, &size), "");
+        EXPECT_EQ(size, 0u);
+    }
 }
 
 // The memory held grows with what is stored: a small library holds no fixed
