@@ -4,7 +4,8 @@
 //
 //   resolve <library> <playlist> [--print FILE]   ResolvePlaylist
 //   list <library> [--print FILE]                 ListPlaylists
-//   update <entries-file> <drive> <subdir>        UpdatePlayer
+//   update <entries-file> <drive> <subdir>        UpdatePlayer (a line: a path, or a path, a tab and the
+//                                                 size the library records for its file)
 //   mem <library> <playlist>                      ResolvePlaylist, resident growth
 //
 // The playlist name is given as the library file writes it (UTF-8, escapes not
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -121,7 +123,11 @@ int update(int argc, char **argv)
     while (std::getline(in, line)) {
         PlaylistEntry e;
         e.trackId = static_cast<int>(entries.size()) + 1;
-        e.path = line;
+        // "path" or "path<TAB>size": the size the library records for the file.
+        const std::size_t tab = line.find('\t');
+        e.path = line.substr(0, tab);
+        if (tab != std::string::npos)
+            e.librarySize = std::strtoull(line.c_str() + tab + 1, nullptr, 10);
         entries.push_back(std::move(e));
     }
     const auto start = Clock::now();
