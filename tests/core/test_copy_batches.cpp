@@ -89,7 +89,8 @@ TEST_F(CopyBatchesTest, OutcomesInOrderAndNamesOnlyWhenPlaced)
     // Someone else's file turns up under a name while its copy waits.
     TempWorld::writeFile(player / "Musik" / "t4.mp3", "fremd");
     add(copies, 4, "t4.mp3");
-    EXPECT_EQ(copies.outstanding(), 3u);
+    // 4 waits; 2 and 3 too, unless their flush was through before 4 began.
+    EXPECT_TRUE(copies.outstanding() == 3u || copies.outstanding() == 1u) << copies.outstanding();
     copies.finish();
     EXPECT_EQ(outcomes, (Outcomes{{0, true}, {1, false}, {2, true}, {3, true}, {4, false}}));
     EXPECT_EQ(errors, (std::vector<int>{0, wincode::FileNotFound, 0, 0, wincode::FileExists}));
@@ -134,11 +135,19 @@ TEST_F(CopyBatchesTest, DroppedCopiesLeaveNothing)
         SCOPED_TRACE(c.name);
         outcomes.clear();
         {
+            // The sealed batch while its flush may still run, and the batch
+            // being filled (another add could place the sealed one first).
             CopyBatches copies = batches(2);
             add(copies, 0, "t5.mp3");
             add(copies, 1, "t6.mp3"); // sealed: its flush runs
-            add(copies, 2, "t1.mp3");
+            EXPECT_EQ(temporaries().size(), 2u);
+            CopyBatches filling = batches(4);
+            add(filling, 2, "t1.mp3");
             EXPECT_EQ(temporaries().size(), 3u);
+            if (!c.byDestructor) {
+                filling.drop();
+                EXPECT_EQ(filling.outstanding(), 0u);
+            }
             if (!c.byDestructor) {
                 copies.drop();
                 EXPECT_EQ(copies.outstanding(), 0u);
