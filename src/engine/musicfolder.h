@@ -11,7 +11,7 @@
 // beside the library. Both folders are looked at once, when the library is
 // read; the tracks move by their text alone, whether their files are there
 // or not (a missing file is the update's to report).
-#include "engine/resolution.h"
+#include "engine/playlistentry.h"
 
 #include <string>
 #include <string_view>

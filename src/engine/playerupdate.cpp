@@ -2,6 +2,7 @@
 // any step leaves the player with an index of every file the tool placed.
 #include "engine/playerupdate.h"
 
+#include "engine/roomplan.h"
 #include "engine/updateplan.h"
 
 #include "common/cp1252.h"
@@ -419,6 +420,7 @@ SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::st
                                          ? engine::playlistFileNameFor(playlistName)
                                          : std::string();
     engine::UpdatePlan plan = engine::PlanUpdate(entries, playerDrive, subDirectory, playlistFile);
+    engine::planRoom(plan);
     // An index made just now for the lock is written as a run writes it: it
     // marks the drive as the player.
     if (lock.madeFile())

@@ -1,6 +1,5 @@
 #include "engine/updateplan.h"
 
-#include "engine/roomplan.h"
 #include "engine/texthelpers.h"
 
 #include "common/cp1252.h"
@@ -185,7 +184,6 @@ void Planner::run(const std::string &playlistFile)
     nameTheRest();
     choosePlaylistFile(playlistFile);
     chooseDeletes();
-    planRoom(m_plan);
     checkIndexUnchanged();
 }
 

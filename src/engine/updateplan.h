@@ -6,7 +6,7 @@
 // room. Carrying it out (playerupdate.h) copies, deletes and replaces the
 // index in a fixed order of safe steps and decides nothing again.
 #include "engine/playernames.h"
-#include "engine/resolution.h"
+#include "engine/playlistentry.h"
 #include "winapi/fileapi.h"
 
 #include <cstdint>
@@ -144,7 +144,7 @@ private:
 };
 
 // With a playlistFile, the plan also writes that file (unless a title or a
-// file of the user's has its name).
+// file of the user's has its name). The room is planned apart (roomplan.h).
 UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::string &playerDrive,
                       const std::string &subDirectory, const std::string &playlistFile = {});
 
