@@ -2,16 +2,15 @@
 
 #include "winapi/errorcodes.h"
 #include "winapi/errors.h"
-#include "winapi/textfile.h"
 
 #include <cerrno>
 
 namespace engine {
 
-CopyBatches::CopyBatches(TextFile *playerIndex, const std::string &copyFolder, const std::atomic<bool> *cancel,
+CopyBatches::CopyBatches(const std::string &copyFolder, const std::atomic<bool> *cancel,
                          Outcome outcome, std::size_t batchFiles, std::uint64_t batchBytes,
                          std::chrono::milliseconds batchTime)
-    : m_playerIndex(playerIndex), m_flush(copyFolder), m_cancel(cancel), m_outcome(std::move(outcome)),
+    : m_flush(copyFolder), m_cancel(cancel), m_outcome(std::move(outcome)),
       m_batchFiles(std::max<std::size_t>(batchFiles, 1)), m_batchBytes(batchBytes), m_batchTime(batchTime)
 { }
 
@@ -54,17 +53,12 @@ void CopyBatches::finish()
     place(m_flushing);
 }
 
-// Ends the batch being copied: the index lines of its copies go to the
-// system, the batch before is placed, and the flush of this one starts, on a
-// thread of its own so that the next batch copies meanwhile. The flush begins
-// after every temporary of the batch was closed and after the index was
-// written, so it carries both to the disk.
+// Ends the batch being copied: the batch before is placed, and the flush of
+// this one starts, on a thread of its own so that the next batch copies
+// meanwhile. The flush begins after every temporary of the batch was closed,
+// so it carries them to the disk.
 void CopyBatches::seal()
 {
-    if (m_playerIndex && m_flush.flushEachFile())
-        m_playerIndex->flushToDisk();
-    else if (m_playerIndex)
-        m_playerIndex->flush();
     place(m_flushing);
     m_flushing.items = std::move(m_filling.items);
     m_flushing.bytes = m_filling.bytes;

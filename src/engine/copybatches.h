@@ -1,7 +1,7 @@
 #pragma once
 // The copies of a player update made durable in batches: a batch's copies are
 // written into temporary files, the player's file system is flushed once for
-// all of them (the player index with them), and only then does each take its
+// all of them, and only then does each take its
 // name, in the order the copies were added. While one batch is flushed the
 // next one is copied, so at most two batches are outstanding. A batch ends
 // after 2 seconds or 64 MiB (or 128 files), and its copies take their names as
@@ -9,9 +9,8 @@
 // within seconds, not only at the end.
 //
 // What holds at every moment, a cut of the power included: no name stands on
-// data that was not on the disk before the rename, and the player index on
-// the disk lists every copy that may have reached its name (the caller writes
-// a copy's index line before it adds the copy).
+// data that was not on the disk before the rename. The caller has the player
+// index on the disk name every copy before it adds the first.
 #include "winapi/fileapi.h"
 
 #include <atomic>
@@ -22,8 +21,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-class TextFile;
 
 namespace engine {
 
@@ -39,11 +36,9 @@ public:
     static constexpr std::uint64_t kBatchBytes = std::uint64_t(64) << 20;
     static constexpr std::chrono::milliseconds kBatchTime{2000};
 
-    // playerIndex: the index the caller writes each copy's name to before
-    // add(), flushed with each batch; none when the index on the disk already
-    // names every copy. copyFolder: where the temporaries are made (a Windows
-    // path); cancel: a flag that stops a copy in its middle, or none.
-    CopyBatches(TextFile *playerIndex, const std::string &copyFolder, const std::atomic<bool> *cancel, Outcome outcome,
+    // copyFolder: where the temporaries are made (a Windows path); cancel:
+    // a flag that stops a copy in its middle, or none.
+    CopyBatches(const std::string &copyFolder, const std::atomic<bool> *cancel, Outcome outcome,
                 std::size_t batchFiles = kBatchFiles, std::uint64_t batchBytes = kBatchBytes,
                 std::chrono::milliseconds batchTime = kBatchTime);
     // Drops what was not placed (as drop()).
@@ -51,9 +46,7 @@ public:
     CopyBatches(const CopyBatches &) = delete;
     CopyBatches &operator=(const CopyBatches &) = delete;
 
-    // Copies the source into a temporary beside the target. The player index
-    // must already hold the target's name (written; it is flushed here, or
-    // on the disk already).
+    // Copies the source into a temporary beside the target.
     // False when the cancel flag stopped the copy: nothing of it is kept, and
     // its outcome is not told.
     // sourceIsUtf8: the source is a Windows path in UTF-8 (a name outside
@@ -88,7 +81,6 @@ private:
     void seal();
     void place(Batch &batch);
 
-    TextFile *m_playerIndex;
     FileSystemFlush m_flush;
     const std::atomic<bool> *m_cancel;
     Outcome m_outcome;

@@ -251,7 +251,7 @@ void PlanRun::copyAll()
         m_options.progress->copying(0, m_total);
     // The copies are made durable in batches and take their names in
     // playlist order, each after its index line reached the disk.
-    CopyBatches copies(nullptr, m_plan.copyFolder, m_options.cancel,
+    CopyBatches copies(m_plan.copyFolder, m_options.cancel,
                        [this](std::size_t k, bool placed, DWORD error) { copied(k, placed, error); });
     for (std::size_t k = 0; k < m_plan.entries.size(); ++k) {
         const PlannedEntry &planned = m_plan.entries[k];

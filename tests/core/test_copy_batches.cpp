@@ -49,7 +49,7 @@ protected:
     CopyBatches batches(std::size_t files, std::chrono::milliseconds time = CopyBatches::kBatchTime)
     {
         return CopyBatches(
-            &index, "E:\\Musik", &cancel,
+            "E:\\Musik", &cancel,
             [this](std::size_t tag, bool placed, DWORD error) {
                 outcomes.emplace_back(tag, placed);
                 errors.push_back(static_cast<int>(error));
