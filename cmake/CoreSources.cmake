@@ -19,7 +19,7 @@ set(MELODROP_LINUX_SOURCES
     src/linux/paths.cpp
     src/linux/drives.cpp
     src/linux/mountinfo.cpp
-    src/linux/largepages.cpp
+    
 )
 set(MELODROP_WINAPI_SOURCES
     src/winapi/errors.cpp
@@ -29,7 +29,10 @@ set(MELODROP_WINAPI_SOURCES
     src/winapi/linux/fileapi.cpp
     src/winapi/linux/folders.cpp
     src/winapi/linux/diskspace.cpp
+    src/winapi/textfile.cpp
+    src/winapi/copynames.cpp
     src/winapi/linux/lasterror.cpp
+    src/winapi/linux/largepages.cpp
     src/winapi/linux/profile.cpp
     src/winapi/linux/textfile.cpp
 )

@@ -2,11 +2,9 @@
 
 #include "common/cp1252.h"
 #include "engine/texthelpers.h"
-#include "linux/paths.h"
 #include "winapi/errors.h"
 #include "winapi/fileapi.h"
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -14,15 +12,6 @@ constexpr std::string_view kMusicFolderKey = "<key>Music Folder</key><string>";
 constexpr std::string_view kStringClose = "</string>";
 // Skipped as in a Location line: "file://localhost/".
 constexpr std::size_t kUrlPrefixLength = 17;
-
-bool folderIsThere(const std::string &utf8WindowsPath)
-{
-    const std::optional<std::string> native = toNativePathUtf8(utf8WindowsPath);
-    struct stat st
-    {
-    };
-    return native && stat(native->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 void dropTrailingSeparators(std::string &path)
 {
@@ -104,7 +93,7 @@ MusicFolder::MusicFolder(std::string_view line, const std::string &libraryPath)
         m_exactBeside = cp1252ToUtf8(libraryFolder) + "\\" + lastPart(m_exactFolder);
     }
     // The two looks of the whole run: the tracks themselves are not looked at.
-    m_moves = !folderIsThere(m_exactFolder) && folderIsThere(m_exactBeside);
+    m_moves = !isFolderUtf8(m_exactFolder) && isFolderUtf8(m_exactBeside);
 }
 
 void MusicFolder::relocate(PlaylistEntry &entry) const

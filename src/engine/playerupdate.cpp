@@ -8,7 +8,7 @@
 #include "common/cp1252.h"
 #include "engine/copybatches.h"
 #include "engine/texthelpers.h"
-#include "linux/paths.h"
+#include "winapi/nativepath.h"
 #include "texts.h"
 #include "winapi/errorcodes.h"
 #include "winapi/errors.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The location texts of a library's tracks and the sizes of their files, by
 // track id.
-#include "linux/largepages.h"
+#include "winapi/largepages.h"
 
 #include <bit>
 #include <cstddef>

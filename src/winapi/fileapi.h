@@ -80,6 +80,8 @@ BOOL CreateDirectoryA(const char *pathName);
 
 // True when the path names a folder (links followed).
 bool isFolder(const std::string &windowsPath);
+// As isFolder, for a Windows path spelt in UTF-8.
+bool isFolderUtf8(const std::string &utf8WindowsPath);
 
 namespace winapi {
 

@@ -5,6 +5,7 @@
 
 #include "common/cp1252.h"
 #include "linux/paths.h"
+#include "winapi/copynames.h"
 #include "winapi/faults.h"
 #include "winapi/linux/lasterror.h"
 
@@ -14,21 +15,13 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <random>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr char kTempPrefix[] = ".melodrop-copy-";
-constexpr char kTempSuffix[] = ".tmp";
-constexpr std::size_t kTempPrefixLength = sizeof(kTempPrefix) - 1;
-constexpr std::size_t kTempSuffixLength = sizeof(kTempSuffix) - 1;
-constexpr std::size_t kTempRandomLength = 8;
 
 // Bytes per step of a copy. The build with fault points copies in small steps,
 // so that a test can cut a copy off in its middle.
@@ -42,11 +35,6 @@ constexpr std::size_t kCopyStep = std::size_t(1) << 30;
 constexpr std::size_t kCancellableCopyStep = std::size_t(8) << 20;
 #endif
 
-bool isTempNameChar(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
 std::string folderOf(const std::string &nativePath)
 {
     std::string::size_type slash = nativePath.rfind('/');
@@ -55,22 +43,6 @@ std::string folderOf(const std::string &nativePath)
     if (slash == 0)
         return "/";
     return nativePath.substr(0, slash);
-}
-
-std::string randomTempName()
-{
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[kTempRandomLength];
-    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        std::random_device rd;
-        for (unsigned char &b : bytes)
-            b = static_cast<unsigned char>(rd());
-    }
-    std::string name = kTempPrefix;
-    for (unsigned char b : bytes)
-        name += alphabet[b % (sizeof(alphabet) - 1)];
-    name += kTempSuffix;
-    return name;
 }
 
 bool unsupportedRename(int err)
@@ -250,7 +222,7 @@ std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const
     std::string temp;
     int out = -1;
     for (int attempt = 0; attempt < 16 && out < 0; ++attempt) {
-        temp = folder + "/" + randomTempName();
+        temp = folder + "/" + copyTemporaryName();
         fileStep(FileStep::Create, temp.c_str());
         out = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (out < 0 && errno != EEXIST)
@@ -381,21 +353,6 @@ static BOOL MoveFileExAErrno(const char *existingFileName, const char *newFileNa
             return 0;
     }
     return 1;
-}
-
-bool isCopyTemporaryName(const std::string &name)
-{
-    if (name.size() != kTempPrefixLength + kTempRandomLength + kTempSuffixLength)
-        return false;
-    if (name.compare(0, kTempPrefixLength, kTempPrefix) != 0)
-        return false;
-    if (name.compare(kTempPrefixLength + kTempRandomLength, kTempSuffixLength, kTempSuffix) != 0)
-        return false;
-    for (std::size_t i = kTempPrefixLength; i < kTempPrefixLength + kTempRandomLength; ++i) {
-        if (!isTempNameChar(name[i]))
-            return false;
-    }
-    return true;
 }
 
 static BOOL CreateDirectoryAErrno(const char *pathName)

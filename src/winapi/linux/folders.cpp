@@ -256,13 +256,26 @@ std::optional<std::uint64_t> FileSizes::of(const std::string &windowsPath, bool 
     return sizeOf(native, true);
 }
 
-bool isFolder(const std::string &windowsPath)
+namespace {
+
+bool isNativeFolder(const std::optional<std::string> &native)
 {
-    std::optional<std::string> native = toNativePath(windowsPath);
     struct stat st
     {
     };
     return native && stat(native->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+bool isFolder(const std::string &windowsPath)
+{
+    return isNativeFolder(toNativePath(windowsPath));
+}
+
+bool isFolderUtf8(const std::string &utf8WindowsPath)
+{
+    return isNativeFolder(toNativePathUtf8(utf8WindowsPath));
 }
 
 ExclusiveFileLock::Outcome ExclusiveFileLock::take(const std::string &windowsPath, bool create)

@@ -1,15 +1,14 @@
-#include "winapi/textfile.h"
+// The text files' system calls on Linux: file descriptors, through the drive
+// table.
+#include "winapi/textfileio.h"
 
-#include "linux/largepages.h"
 #include "linux/paths.h"
 #include "winapi/errorcodes.h"
 #include "winapi/errors.h"
 #include "winapi/faults.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -18,8 +17,6 @@
 namespace {
 
 constexpr std::size_t kPageBytes = 4096;
-
-constexpr std::size_t kWriteBlock = 1 << 16;
 
 bool folderExists(const std::string &nativePath)
 {
@@ -71,83 +68,10 @@ int openOrRaise(const std::string &windowsPath, int flags, off_t *size = nullptr
     raiseInOutError(windowsCodeFromErrno(err));
 }
 
-// True when the bytes hold a CR not followed by LF; a CR as the last byte
-// counts, since its LF, if any, lies in the next block. A block without CR
-// costs one search. Libraries written on Windows end every line with CR LF,
-// where a search for each CR would cost a call per line: from the first CR on
-// the pairs are compared in runs of fixed length instead, without a branch
-// per byte, which the compiler turns into vector compares (the widest the
-// processor has).
-__attribute__((target_clones("avx2", "default"))) bool holdsLoneCr(const char *bytes, std::size_t size)
+// After opening for appending: whether the file's last byte is not LF. The
+// file is open for writing only; its last byte is read through a second handle.
+bool endsWithoutLineEnd(const std::string &windowsPath, int fd)
 {
-    if (size == 0)
-        return false;
-    if (bytes[size - 1] == '\r')
-        return true;
-    const char *firstCr = static_cast<const char *>(std::memchr(bytes, '\r', size));
-    if (!firstCr)
-        return false;
-    constexpr std::size_t kRun = 4096;
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
-    for (std::size_t start = static_cast<std::size_t>(firstCr - bytes); start + 1 < size; start += kRun) {
-        const std::size_t stop = std::min(start + kRun, size - 1);
-        unsigned char lone = 0;
-        for (std::size_t i = start; i < stop; ++i)
-            lone |= static_cast<unsigned char>((p[i] == '\r') & (p[i + 1] != '\n'));
-        if (lone)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-TextFile::~TextFile()
-{
-    if (m_fd < 0)
-        return;
-    try {
-        if (m_writing)
-            flushWrites();
-    } catch (...) {
-        // A destructor runs while an error is already on its way; the lines
-        // written so far are on disk as far as the disk allowed.
-    }
-    ::close(m_fd);
-    m_fd = -1;
-}
-
-void TextFile::openRead(const std::string &windowsPath)
-{
-    if (m_fd >= 0)
-        close();
-    off_t size = 0;
-    m_fd = openOrRaise(windowsPath, O_RDONLY, &size);
-    m_writing = false;
-    m_endsWithoutLineEnd = false;
-    m_fileBytes = static_cast<std::uint64_t>(size);
-    const std::size_t block = readBlockFor(m_fileBytes);
-    allocateBlock(block, size >= static_cast<off_t>(block));
-    m_buffer.clear();
-    m_begin = m_end = 0;
-    m_pendingEnd = 0;
-    m_atEnd = false;
-    m_line.clear();
-}
-
-void TextFile::create(const std::string &windowsPath)
-{
-    if (m_fd >= 0)
-        close();
-    startWriting(openOrRaise(windowsPath, O_WRONLY | O_CREAT | O_TRUNC), false);
-}
-
-void TextFile::openAppend(const std::string &windowsPath)
-{
-    if (m_fd >= 0)
-        close();
-    int fd = openOrRaise(windowsPath, O_WRONLY | O_APPEND);
-    bool endsWithout = false;
     struct stat st
     {
     };
@@ -156,265 +80,100 @@ void TextFile::openAppend(const std::string &windowsPath)
         ::close(fd);
         raiseInOutError(windowsCodeFromErrno(err));
     }
-    if (st.st_size > 0) {
-        // The file is open for writing only; look at its last byte through a second handle.
-        std::optional<std::string> native = toNativePath(windowsPath);
-        int rfd = native ? ::open(native->c_str(), O_RDONLY | O_CLOEXEC) : -1;
-        char last = '\n';
-        if (rfd < 0 || pread(rfd, &last, 1, st.st_size - 1) != 1) {
-            int err = errno;
-            if (rfd >= 0)
-                ::close(rfd);
-            ::close(fd);
-            raiseInOutError(windowsCodeFromErrno(err));
-        }
-        ::close(rfd);
-        endsWithout = last != '\n';
-    }
-    startWriting(fd, endsWithout);
-}
-
-void TextFile::startWriting(int fd, bool endsWithoutLineEnd)
-{
-    m_fd = fd;
-    m_writing = true;
-    m_endsWithoutLineEnd = endsWithoutLineEnd;
-    m_buffer.clear();
-    m_buffer.reserve(kWriteBlock);
-    m_begin = m_end = 0;
-    m_pendingEnd = 0;
-    m_atEnd = true;
-    m_line.clear();
-}
-
-std::size_t TextFile::readBlockFor(std::uint64_t fileBytes)
-{
-    std::size_t block = kSmallestReadBlockBytes;
-    while (block < kReadBlockBytes && block * 256 < fileBytes)
-        block *= 2;
-    return block;
-}
-
-void TextFile::allocateBlock(std::size_t bytes, bool fill)
-{
-    if (m_block && m_blockBytes == bytes)
-        return;
-    m_block.reset();
-    // The block starts at a page. Where malloc puts a block this large (16
-    // bytes into a mapping of its own), the kernel's copy of the file's pages
-    // into it ran four to five times slower: a destination a few bytes ahead
-    // of its source within a page slows the processor's string copy. That
-    // copy was then most of the time of a resolution.
-    void *aligned = nullptr;
-    if (posix_memalign(&aligned, kPageBytes, bytes) != 0)
-        throw std::bad_alloc();
-    char *block = static_cast<char *>(aligned);
-    m_block.reset(block);
-    m_blockBytes = bytes;
-    // A file that fills whole blocks touches every page of the block: they are
-    // made present in one call rather than by a fault each. A short file
-    // touches only the pages it fills. The block grows with the file, so that
-    // a small library does not hold a large block.
-    if (fill)
-        populatePages(block, bytes);
-}
-
-bool TextFile::fill()
-{
-    m_begin = m_end = 0;
-    m_pendingEnd = 0;
-    if (m_atEnd)
+    if (st.st_size == 0)
         return false;
-    m_crChecked = false;
+    std::optional<std::string> native = toNativePath(windowsPath);
+    int rfd = native ? ::open(native->c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    char last = '\n';
+    if (rfd < 0 || pread(rfd, &last, 1, st.st_size - 1) != 1) {
+        int err = errno;
+        if (rfd >= 0)
+            ::close(rfd);
+        ::close(fd);
+        raiseInOutError(windowsCodeFromErrno(err));
+    }
+    ::close(rfd);
+    return last != '\n';
+}
+
+} // namespace
+
+textio::Opened textio::open(const std::string &windowsPath, Open how)
+{
+    Opened opened;
+    switch (how) {
+    case Open::Read: {
+        off_t size = 0;
+        opened.handle = openOrRaise(windowsPath, O_RDONLY, &size);
+        opened.bytes = static_cast<std::uint64_t>(size);
+        break;
+    }
+    case Open::Create:
+        opened.handle = openOrRaise(windowsPath, O_WRONLY | O_CREAT | O_TRUNC);
+        break;
+    case Open::Append:
+        opened.handle = openOrRaise(windowsPath, O_WRONLY | O_APPEND);
+        opened.endsWithoutLineEnd = endsWithoutLineEnd(windowsPath, opened.handle);
+        break;
+    }
+    return opened;
+}
+
+std::size_t textio::read(int handle, char *into, std::size_t bytes)
+{
     ssize_t n;
     do {
-        n = ::read(m_fd, m_block.get(), m_blockBytes);
+        n = ::read(handle, into, bytes);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         raiseInOutError(windowsCodeFromErrno(errno));
-    if (n == 0) {
-        m_atEnd = true;
-        return false;
-    }
-    m_end = static_cast<std::size_t>(n);
-    return true;
+    return static_cast<std::size_t>(n);
 }
 
-// Raises unless the file is open for reading; false at the end of the file.
-bool TextFile::hasBytesToRead()
+void textio::write(int handle, const char *bytes, std::size_t size)
 {
-    if (m_fd < 0)
-        raiseInOutError(wincode::FileNotOpen);
-    if (m_writing)
-        raiseInOutError(wincode::NotOpenForInput);
-    return m_begin != m_end || fill();
-}
-
-std::string_view TextFile::readLine()
-{
-    if (!hasBytesToRead())
-        return {};
-
-    bool straddling = false;
-    for (;;) {
-        const char *start = m_block.get() + m_begin;
-        const std::size_t avail = m_end - m_begin;
-        const char *lf = static_cast<const char *>(std::memchr(start, '\n', avail));
-        const std::size_t len = lf ? static_cast<std::size_t>(lf - start) : avail;
-
-        if (lf && !straddling) {
-            // Fast path: the whole line lies in the block and holds no CR but
-            // perhaps the one of its CR LF.
-            const char *cr = static_cast<const char *>(std::memchr(start, '\r', len));
-            if (!cr || cr == start + len - 1) {
-                m_begin += len + 1;
-                return {start, cr ? len - 1 : len};
-            }
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(handle, bytes + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            raiseInOutError(windowsCodeFromErrno(errno));
         }
-
-        if (!straddling) {
-            m_line.clear();
-            straddling = true;
-        }
-        // Every CR is left out: the one before LF ends the line, a lone one is dropped.
-        const char *p = start;
-        const char *end = start + len;
-        while (p < end) {
-            const char *cr = static_cast<const char *>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-            const char *stop = cr ? cr : end;
-            m_line.append(p, static_cast<std::size_t>(stop - p));
-            p = cr ? cr + 1 : end;
-        }
-
-        if (lf) {
-            m_begin += len + 1;
-            return m_line;
-        }
-        m_begin = m_end;
-        if (!fill())
-            return m_line; // the last line, without a line end
+        done += static_cast<std::size_t>(n);
     }
 }
 
-// The block's pending lines end at its last LF, found once per block; the
-// lines in hand are past it here, or the block is used up (then the next one
-// is read) or not looked at yet. Only the whole lines are checked for a lone
-// CR: the part of a line after the last LF comes through readLine, so a CR
-// LF split by the end of the block (on a CR LF library about one block in
-// fifty) leaves the block's lines pending.
-std::string_view TextFile::pendingLinesOfNextBlock()
+void textio::flushToDisk(int handle)
 {
-    if (!hasBytesToRead())
-        return {};
-    if (!m_crChecked) {
-        m_crChecked = true;
-        m_pendingEnd = 0;
-        const auto *lastLf = static_cast<const char *>(memrchr(m_block.get(), '\n', m_end));
-        if (lastLf) {
-            const std::size_t wholeLines = static_cast<std::size_t>(lastLf - m_block.get()) + 1;
-            if (!holdsLoneCr(m_block.get(), wholeLines))
-                m_pendingEnd = wholeLines;
-        }
-    }
-    if (m_begin >= m_pendingEnd)
-        return {};
-    return {m_block.get() + m_begin, m_pendingEnd - m_begin};
-}
-
-bool TextFile::eof()
-{
-    return !hasBytesToRead();
-}
-
-void TextFile::write(std::string_view bytes)
-{
-    if (m_fd < 0)
-        raiseInOutError(wincode::FileNotOpen);
-    if (!m_writing)
-        raiseInOutError(wincode::NotOpenForOutput);
-    if (m_buffer.size() + bytes.size() > kWriteBlock) {
-        flushWrites();
-        if (bytes.size() >= kWriteBlock) {
-            // Large pieces go straight out rather than through the buffer.
-            m_buffer.assign(bytes.begin(), bytes.end());
-            flushWrites();
-            return;
-        }
-    }
-    m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
-}
-
-void TextFile::writeLine(std::string_view text)
-{
-    write(text);
-    write("\r\n");
-}
-
-void TextFile::flush()
-{
-    if (m_fd < 0)
-        raiseInOutError(wincode::FileNotOpen);
-    if (!m_writing)
-        raiseInOutError(wincode::NotOpenForOutput);
-    flushWrites();
-}
-
-void TextFile::flushToDisk()
-{
-    flush();
-    fileStep(FileStep::Sync, nullptr);
     int result;
     do {
-        result = ::fdatasync(m_fd);
+        result = ::fdatasync(handle);
     } while (result != 0 && errno == EINTR);
     if (result != 0)
         raiseInOutError(windowsCodeFromErrno(errno));
 }
 
-void TextFile::flushWrites()
+void textio::close(int handle)
 {
-    std::size_t done = 0;
-    while (done < m_buffer.size()) {
-        fileStep(FileStep::Write, nullptr);
-        ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            int err = errno;
-            m_buffer.clear();
-            raiseInOutError(windowsCodeFromErrno(err));
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    m_buffer.clear();
-}
-
-void TextFile::close()
-{
-    if (m_fd < 0)
-        return;
-    int fd = m_fd;
-    if (m_writing) {
-        try {
-            flushWrites();
-        } catch (...) {
-            ::close(fd);
-            m_fd = -1;
-            throw;
-        }
-    }
-    m_fd = -1;
-    m_buffer.clear();
-    m_buffer.shrink_to_fit();
-    m_block.reset();
-    m_begin = m_end = 0;
-    m_pendingEnd = 0;
-    m_line.clear();
-    if (::close(fd) != 0 && errno != EINTR)
+    if (::close(handle) != 0 && errno != EINTR)
         raiseInOutError(windowsCodeFromErrno(errno));
 }
 
-void TextFile::FreeBlock::operator()(char *block) const
+void textio::closeQuietly(int handle)
+{
+    ::close(handle);
+}
+
+char *textio::allocatePageAligned(std::size_t bytes)
+{
+    void *aligned = nullptr;
+    if (posix_memalign(&aligned, kPageBytes, bytes) != 0)
+        throw std::bad_alloc();
+    return static_cast<char *>(aligned);
+}
+
+void textio::freePageAligned(char *block)
 {
     std::free(block);
 }

@@ -1,4 +1,4 @@
-#include "linux/largepages.h"
+#include "winapi/largepages.h"
 
 #include <cstdint>
 #include <cstdlib>
