@@ -4,9 +4,10 @@
 #
 #   src/common   text and index helpers without system calls
 #   src/linux    the Linux desktop matters: Windows directory, drive letters
-#                and the mount table, Windows paths to native paths, large pages
+#                and the mount table, Windows paths to native paths
 #   src/winapi   the Windows API as the engine calls it; winapi/linux/ holds
-#                its Linux implementation
+#                its Linux implementation, winapi/windows/ the calls of the
+#                real one (the Windows build leaves src/linux out)
 #   src/engine   (with src/iTunesPlugs and src/texts) the library reading and
 #                the sync run
 set(MELODROP_COMMON_SOURCES
@@ -19,23 +20,39 @@ set(MELODROP_LINUX_SOURCES
     src/linux/paths.cpp
     src/linux/drives.cpp
     src/linux/mountinfo.cpp
-    
 )
+# The Windows API layer: what both systems share, then each system's own.
 set(MELODROP_WINAPI_SOURCES
     src/winapi/errors.cpp
     src/winapi/convert.cpp
     src/winapi/inifile.cpp
     src/winapi/faults.cpp
-    src/winapi/linux/fileapi.cpp
-    src/winapi/linux/folders.cpp
-    src/winapi/linux/diskspace.cpp
     src/winapi/textfile.cpp
     src/winapi/copynames.cpp
-    src/winapi/linux/lasterror.cpp
-    src/winapi/linux/largepages.cpp
-    src/winapi/linux/profile.cpp
-    src/winapi/linux/textfile.cpp
 )
+if(WIN32)
+    list(APPEND MELODROP_WINAPI_SOURCES
+        src/winapi/windows/fileapi.cpp
+        src/winapi/windows/folders.cpp
+        src/winapi/windows/diskspace.cpp
+        src/winapi/windows/largepages.cpp
+        src/winapi/windows/nativepath.cpp
+        src/winapi/windows/profile.cpp
+        src/winapi/windows/textfile.cpp
+    )
+    # On Windows the system is the Windows API itself: no drive table.
+    set(MELODROP_LINUX_SOURCES)
+else()
+    list(APPEND MELODROP_WINAPI_SOURCES
+        src/winapi/linux/fileapi.cpp
+        src/winapi/linux/folders.cpp
+        src/winapi/linux/diskspace.cpp
+        src/winapi/linux/lasterror.cpp
+        src/winapi/linux/largepages.cpp
+        src/winapi/linux/profile.cpp
+        src/winapi/linux/textfile.cpp
+    )
+endif()
 set(MELODROP_ENGINE_SOURCES
     src/texts.cpp
     src/iTunesPlugs.cpp

@@ -54,18 +54,24 @@ int windowsCodeFromErrno(int err)
     case ENFILE:
         return wincode::TooManyOpenFiles;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
         return wincode::DiskFull; // as the runtime reports it
     case EEXIST:
         return wincode::FileExists;
     case EBUSY:
+#ifdef ETXTBSY
     case ETXTBSY:
+#endif
         return wincode::SharingViolation;
     case ENAMETOOLONG:
         return wincode::FileNameTooLong;
     case ENODEV:
     case ENXIO:
+#ifdef ENOMEDIUM
     case ENOMEDIUM:
+#endif
         return wincode::NotReady;
     case EINVAL:
         return wincode::InvalidParameter;

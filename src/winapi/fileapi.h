@@ -46,6 +46,7 @@ private:
     std::string m_names;                // the native names, one after the other
     NameIndex m_index;                  // of views into m_names
     std::vector<unsigned char> m_kinds; // each name's kind as the folder tells it, by its number
+    std::vector<std::uint64_t> m_sizes; // each name's size, where the listing tells it (Windows)
     std::vector<std::string> m_copyTemporaries;
 };
 
@@ -57,7 +58,10 @@ namespace winapi {
 // never touched.
 BOOL CopyFileA(const char *existingFileName, const char *newFileName, BOOL failIfExists);
 
+// (<windows.h> has these flags as macros of the same values.)
+#ifndef MELODROP_WINDOWS_HEADERS
 inline constexpr DWORD COPY_FILE_FAIL_IF_EXISTS = 0x1;
+#endif
 // CopyFileA with a cancel flag: when another thread sets it, the copy stops
 // between two steps, its temporary file is removed, nothing stands under the
 // new name, and the call fails with ERROR_REQUEST_ABORTED. With sourceIsUtf8
@@ -150,8 +154,10 @@ BOOL DeleteFileA(const char *fileName);
 // Renames; fails when the new name exists.
 BOOL MoveFileA(const char *existingFileName, const char *newFileName);
 
+#ifndef MELODROP_WINDOWS_HEADERS
 inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+#endif
 // Renames; with MOVEFILE_REPLACE_EXISTING an existing new name is replaced in
 // one atomic step (never a moment without a file under the new name). With
 // MOVEFILE_WRITE_THROUGH the file's data is on the disk before the rename, and
@@ -206,11 +212,17 @@ private:
 // As fileSize (links followed), for a Windows path spelt in UTF-8 (toNativePathUtf8).
 std::optional<std::uint64_t> fileSizeUtf8(const std::string &utf8WindowsPath);
 
-// An exclusive lock on a file (flock), for work that only one process may do
-// at a time; held until release() or the object's end. Another holder is told
-// at once, never waited for. The lock belongs to the file, not its name: when
-// the name takes another file (a rename over it) while the lock is being
-// taken, the file that then has the name is locked instead.
+// An exclusive lock on a file, for work that only one process may do at a
+// time; held until release() or the object's end. Another holder is told at
+// once, never waited for. The file's name may take another file (a rename
+// over it) while the lock is held.
+//
+// On Linux the lock is flock on the file itself. It belongs to the file, not
+// its name: when the name takes another file while the lock is being taken,
+// the file that then has the name is locked instead. On Windows, which
+// refuses to replace a file that is held open, the lock is the sole open of
+// a file beside it, the file's name with ".lock" added, which goes when the
+// lock ends (also when the process does).
 class ExclusiveFileLock
 {
 public:
@@ -236,12 +248,12 @@ public:
     bool madeFile() const { return m_created; }
 
 private:
-    int m_fd = -1;
+    int m_fd = -1; // a file descriptor, or the C runtime's file number on Windows
     bool m_created = false;
     std::string m_windowsPath;
 };
 
-#ifndef _WIN32
+#ifndef MELODROP_WINDOWS_HEADERS
 using winapi::COPY_FILE_FAIL_IF_EXISTS;
 using winapi::CopyFileA;
 using winapi::CopyFileExA;

@@ -14,7 +14,7 @@ BOOL WritePrivateProfileStringA(const char *section, const char *key, const char
 
 } // namespace winapi
 
-#ifndef _WIN32
+#ifndef MELODROP_WINDOWS_HEADERS
 using winapi::GetPrivateProfileStringA;
 using winapi::WritePrivateProfileStringA;
 #endif

@@ -219,12 +219,12 @@ public:
         pc = world.mapDrive('C');
         player = world.mapDrive('E');
         fs::create_directories(player / "Musik");
-        TempWorld::writeFile(pc / "Musik" / "Album Eins" / kKaeseDisk, "kaese-eins");
-        TempWorld::writeFile(pc / "Musik" / "Album Eins" / kStrasseDisk, "strasse");
-        TempWorld::writeFile(pc / "Musik" / "Album Zwei" / kKaeseDisk, "kaese-zwei");
-        TempWorld::writeFile(pc / "Musik" / "Album Zwei" / kCafeDisk, "cafe");
+        TempWorld::writeFile(pc / "Musik" / "Album Eins" / pathOfUtf8(kKaeseDisk), "kaese-eins");
+        TempWorld::writeFile(pc / "Musik" / "Album Eins" / pathOfUtf8(kStrasseDisk), "strasse");
+        TempWorld::writeFile(pc / "Musik" / "Album Zwei" / pathOfUtf8(kKaeseDisk), "kaese-zwei");
+        TempWorld::writeFile(pc / "Musik" / "Album Zwei" / pathOfUtf8(kCafeDisk), "cafe");
         TempWorld::writeFile(pc / "Musik" / kStille, "stille");
-        TempWorld::writeFile(pc / "Musik" / kGrossDisk, "gross");
+        TempWorld::writeFile(pc / "Musik" / pathOfUtf8(kGrossDisk), "gross");
         library = installLibrary(TempWorld::readFile(testData("library-small.xml")));
     }
 

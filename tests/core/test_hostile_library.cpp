@@ -100,8 +100,8 @@ protected:
         for (const fs::directory_entry &e : fs::directory_iterator(w.player))
             fs::remove_all(e.path());
         TempWorld::writeFile(w.player / ".index.dat", indexOf({kStrasse, kCafe}));
-        TempWorld::writeFile(w.player / "Musik" / kStrasseDisk, "strasse");
-        TempWorld::writeFile(w.player / "Musik" / kCafeDisk, "cafe");
+        TempWorld::writeFile(w.player / "Musik" / pathOfUtf8(kStrasseDisk), "strasse");
+        TempWorld::writeFile(w.player / "Musik" / pathOfUtf8(kCafeDisk), "cafe");
         TempWorld::writeFile(w.player / "Musik" / "Eigenes.mp3", "eigenes");
         ASSERT_EQ(w.snapshot(), playerBefore());
     }

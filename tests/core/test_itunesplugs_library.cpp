@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -190,6 +192,7 @@ TEST_F(LibraryTest, MissingFileClearsListAndRaises)
     }
 }
 
+#ifndef _WIN32 // Linux only: the library's descriptor broken through /proc
 // A list that, when it gets its first name, swaps the open library file for a
 // folder, so that the next read of the file fails.
 class BreakingList : public RecordingList
@@ -235,6 +238,7 @@ TEST_F(LibraryTest, NamesAddedBeforeReadErrorStay)
     ASSERT_TRUE(list.broken);
     EXPECT_EQ(list.names, (std::vector<std::string>{"Eins", "Zwei"}));
 }
+#endif
 
 // Name lines that end right where a read block of the file would end (for any
 // block size that is a power of two up to 4 MiB), each right after another

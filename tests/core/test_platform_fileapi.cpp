@@ -10,20 +10,17 @@
 #include <cerrno>
 #include <functional>
 
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct timespec modifiedOf(const fs::path &path)
+fs::file_time_type modifiedOf(const fs::path &path)
 {
-    struct stat st
-    {
-    };
-    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-    return st.st_mtim;
+    return fs::last_write_time(path);
 }
 
 class FileApiTest : public testing::Test
@@ -43,6 +40,7 @@ TEST_F(FileApiTest, FileAgePacksLocalDateAndTime)
     EXPECT_EQ(FileAge("E:\\a.txt"), static_cast<std::int32_t>(0x50CF6DAF));
 }
 
+#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, FileAgeAbsentCases)
 {
     fs::create_directories(drive / "ordner");
@@ -60,7 +58,9 @@ TEST_F(FileApiTest, FileAgeAbsentCases)
     EXPECT_EQ(FileAge("Q:\\x.txt"), -1);
     EXPECT_EQ(FileAge(""), -1);
 }
+#endif
 
+#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, FileExistsForAFileWhateverItsDate)
 {
     fs::create_directories(drive / "ordner");
@@ -80,12 +80,14 @@ TEST_F(FileApiTest, FileExistsForAFileWhateverItsDate)
                           Case{"Q:\\alt.txt", false}, Case{"", false}})
         EXPECT_EQ(fileExists(c.path), c.exists) << c.path;
 }
+#endif
 
+#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, FolderFilesAnswerAsTheirPaths)
 {
     const fs::path music = drive / "Musik";
     TempWorld::writeFile(music / "titel.mp3", "x");
-    TempWorld::writeFile(music / "K\xC3\xA4se.mp3", "x");
+    TempWorld::writeFile(music / pathOfUtf8("K\xC3\xA4se.mp3"), "x");
     fs::create_directories(music / "ordner.mp3");
     fs::create_symlink(music / "titel.mp3", music / "verweis.mp3");
     fs::create_symlink(music / "ordner.mp3", music / "ordnerverweis.mp3");
@@ -116,6 +118,7 @@ TEST_F(FileApiTest, FolderFilesAnswerAsTheirPaths)
     TempWorld::writeFile(music / "neu.mp3", "x");
     EXPECT_TRUE(before.fileExists("neu.mp3"));
 }
+#endif
 
 TEST_F(FileApiTest, FileAgeEdgesOfTheDosRange)
 {
@@ -129,6 +132,7 @@ TEST_F(FileApiTest, FileAgeEdgesOfTheDosRange)
     EXPECT_LT(FileAge("E:\\a.txt"), 0);
 }
 
+#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, FileAgeFollowsLinks)
 {
     TempWorld::writeFile(drive / "echt.txt", "x");
@@ -136,6 +140,7 @@ TEST_F(FileApiTest, FileAgeFollowsLinks)
     fs::create_symlink(drive / "echt.txt", drive / "link.txt");
     EXPECT_EQ(FileAge("E:\\link.txt"), static_cast<std::int32_t>(0x50CF6DAF));
 }
+#endif
 
 // --- CopyFileA ---
 
@@ -150,10 +155,7 @@ TEST_F(FileApiTest, CopyKeepsBytesAndModificationTime)
 
     EXPECT_EQ(CopyFileA("E:\\quelle.mp3", "E:\\ziel\\kopie.mp3", 1), 1);
     EXPECT_EQ(TempWorld::readFile(drive / "ziel" / "kopie.mp3"), content);
-    struct timespec a = modifiedOf(drive / "quelle.mp3");
-    struct timespec b = modifiedOf(drive / "ziel" / "kopie.mp3");
-    EXPECT_EQ(a.tv_sec, b.tv_sec);
-    EXPECT_EQ(a.tv_nsec, b.tv_nsec);
+    EXPECT_EQ(modifiedOf(drive / "quelle.mp3"), modifiedOf(drive / "ziel" / "kopie.mp3"));
     // No temporary file left behind.
     EXPECT_EQ(TempWorld::snapshot(drive / "ziel"), "f kopie.mp3 " + std::to_string(content.size()) + " ...\n");
 }
@@ -165,23 +167,25 @@ TEST_F(FileApiTest, CopyEmptyFile)
     EXPECT_EQ(TempWorld::readFile(drive / "leer2"), "");
 }
 
+#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, CopyWithFailIfExistsLeavesTargetAlone)
 {
     TempWorld::writeFile(drive / "q.txt", "neu");
     TempWorld::writeFile(drive / "z.txt", "alt");
     TempWorld::setModified(drive / "z.txt", 2001, 1, 1);
     std::string before = TempWorld::snapshot(drive);
-    struct timespec mtime = modifiedOf(drive / "z.txt");
+    const fs::file_time_type mtime = modifiedOf(drive / "z.txt");
 
     EXPECT_EQ(CopyFileA("E:\\q.txt", "E:\\z.txt", 1), 0);
     EXPECT_EQ(TempWorld::snapshot(drive), before);
-    EXPECT_EQ(modifiedOf(drive / "z.txt").tv_sec, mtime.tv_sec);
+    EXPECT_EQ(modifiedOf(drive / "z.txt"), mtime);
 
     // A dangling link is an existing name too.
     fs::create_symlink(drive / "nirgends", drive / "link.txt");
     EXPECT_EQ(CopyFileA("E:\\q.txt", "E:\\link.txt", 1), 0);
     EXPECT_TRUE(fs::is_symlink(drive / "link.txt"));
 }
+#endif
 
 TEST_F(FileApiTest, CopyWithoutFailIfExistsReplaces)
 {
@@ -207,6 +211,7 @@ TEST_F(FileApiTest, CopyFailuresLeaveNothingBehind)
     EXPECT_EQ(TempWorld::snapshot(drive), before);
 }
 
+#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, CopyIntoReadOnlyFolderFailsCleanly)
 {
     if (geteuid() == 0)
@@ -218,9 +223,11 @@ TEST_F(FileApiTest, CopyIntoReadOnlyFolderFailsCleanly)
     fs::permissions(drive / "ro", fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(drive / "ro"));
 }
+#endif
 
 // --- DeleteFileA, MoveFileA, MoveFileExA ---
 
+#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, DeleteOnlyFiles)
 {
     TempWorld::writeFile(drive / "d.txt", "x");
@@ -237,6 +244,7 @@ TEST_F(FileApiTest, DeleteOnlyFiles)
     EXPECT_FALSE(fs::is_symlink(drive / "link.txt"));
     EXPECT_EQ(TempWorld::readFile(drive / "ziel.txt"), "bleibt");
 }
+#endif
 
 TEST_F(FileApiTest, MoveRefusesExistingTarget)
 {
@@ -296,6 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Platform, CopyTemporaryName,
                                          TempNameCase{"Empty", "", false}),
                          [](const testing::TestParamInfo<TempNameCase> &p) { return std::string(p.param.name); });
 
+#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, RemoveCopyTemporariesTouchesOnlyTemporaryFiles)
 {
     // By the names a FolderFiles listing found.
@@ -330,7 +339,9 @@ TEST_F(FileApiTest, RemoveCopyTemporariesTouchesOnlyTemporaryFiles)
     removeCopyTemporaries("Q:\\", {".melodrop-copy-AbC12345.tmp"});
     EXPECT_TRUE(FolderFiles("E:\\fehlt").copyTemporaries().empty());
 }
+#endif
 
+#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, FileIdentityNamesOneFile)
 {
     TempWorld::writeFile(drive / "a.txt", "x");
@@ -347,17 +358,19 @@ TEST_F(FileApiTest, FileIdentityNamesOneFile)
     EXPECT_FALSE(fileIdentity("E:\\fehlt.txt"));
     EXPECT_FALSE(fileIdentity("Q:\\a.txt"));
 }
+#endif
 
 // --- Sources named outside Windows-1252 ---
 
 // "竹内_まりや.mp3", as the file system spells it.
 const std::string kJapaneseName = "\xE7\xAB\xB9\xE5\x86\x85_\xE3\x81\xBE\xE3\x82\x8A\xE3\x82\x84.mp3";
 
+#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, FileSizeOfAUtf8Path)
 {
-    TempWorld::writeFile(drive / "J-Pop" / kJapaneseName, "plastic love");
-    fs::create_symlink(drive / "J-Pop" / kJapaneseName, drive / "J-Pop" / "verweis.mp3");
-    fs::create_directories(drive / "J-Pop" / "\xE2\x99\xAA");
+    TempWorld::writeFile(drive / "J-Pop" / pathOfUtf8(kJapaneseName), "plastic love");
+    fs::create_symlink(drive / "J-Pop" / pathOfUtf8(kJapaneseName), drive / "J-Pop" / "verweis.mp3");
+    fs::create_directories(drive / "J-Pop" / pathOfUtf8("\xE2\x99\xAA"));
     struct Case
     {
         std::string path;
@@ -372,11 +385,12 @@ TEST_F(FileApiTest, FileSizeOfAUtf8Path)
     // The same bytes taken as Windows-1252 name no file.
     EXPECT_FALSE(fileSize("E:\\J-Pop\\" + kJapaneseName));
 }
+#endif
 
 TEST_F(FileApiTest, CopyFromAUtf8Source)
 {
-    TempWorld::writeFile(drive / "J-Pop" / kJapaneseName, "plastic love");
-    TempWorld::setModified(drive / "J-Pop" / kJapaneseName, 1984, 4, 25);
+    TempWorld::writeFile(drive / "J-Pop" / pathOfUtf8(kJapaneseName), "plastic love");
+    TempWorld::setModified(drive / "J-Pop" / pathOfUtf8(kJapaneseName), 1984, 4, 25);
     fs::create_directories(drive / "Musik");
     const std::string source = "E:\\J-Pop\\" + kJapaneseName;
 
@@ -387,7 +401,7 @@ TEST_F(FileApiTest, CopyFromAUtf8Source)
     ASSERT_TRUE(copy);
     ASSERT_TRUE(placeCopy(*copy));
     EXPECT_EQ(TempWorld::readFile(drive / "Musik" / "______.mp3"), "plastic love");
-    EXPECT_EQ(modifiedOf(drive / "Musik" / "______.mp3").tv_sec, modifiedOf(drive / "J-Pop" / kJapaneseName).tv_sec);
+    EXPECT_EQ(modifiedOf(drive / "Musik" / "______.mp3"), modifiedOf(drive / "J-Pop" / pathOfUtf8(kJapaneseName)));
 
     // The checks of every copy hold: an existing target is never touched, a
     // missing source copies nothing.
@@ -398,7 +412,7 @@ TEST_F(FileApiTest, CopyFromAUtf8Source)
 
     // The target's name stays Windows-1252.
     EXPECT_EQ(CopyFileExA(source.c_str(), "E:\\Musik\\K\xE4se.mp3", nullptr, COPY_FILE_FAIL_IF_EXISTS, true), 1);
-    EXPECT_EQ(TempWorld::readFile(drive / "Musik" / "K\xC3\xA4se.mp3"), "plastic love");
+    EXPECT_EQ(TempWorld::readFile(drive / "Musik" / pathOfUtf8("K\xC3\xA4se.mp3")), "plastic love");
 }
 
 // --- ExclusiveFileLock ---
@@ -415,6 +429,7 @@ TEST_F(FileApiTest, LockIsHeldByOneAtATime)
     EXPECT_EQ(TempWorld::readFile(drive / ".index.dat"), "a\r\n");
 }
 
+#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, LockFollowsAFilePutUnderTheName)
 {
     TempWorld::writeFile(drive / ".index.dat", "alt");
@@ -426,6 +441,7 @@ TEST_F(FileApiTest, LockFollowsAFilePutUnderTheName)
     ExclusiveFileLock next;
     EXPECT_EQ(next.take("E:\\.index.dat", false), ExclusiveFileLock::Outcome::Taken);
 }
+#endif
 
 TEST_F(FileApiTest, LockOnAMissingFile)
 {
@@ -447,6 +463,7 @@ TEST_F(FileApiTest, LockOnAMissingFile)
     EXPECT_EQ(TempWorld::readFile(drive / ".index.dat"), "titel.mp3\r\n");
 }
 
+#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, LockNeverMakesAFileOffTheDrive)
 {
     const fs::path outside = world.root() / "draussen";
@@ -456,6 +473,7 @@ TEST_F(FileApiTest, LockNeverMakesAFileOffTheDrive)
     EXPECT_EQ(lock.take("E:\\.index.dat", true), ExclusiveFileLock::Outcome::NotTaken);
     EXPECT_FALSE(fs::exists(outside / "index"));
 }
+#endif
 
 } // namespace
 

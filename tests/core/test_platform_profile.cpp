@@ -333,6 +333,7 @@ TEST_F(ProfileFiles, W11BareNameLivesInWindowsDirectory)
     EXPECT_EQ(read("s", "k", "default", ".\\w11b.ini"), "v");
 }
 
+#ifndef _WIN32 // Linux only: the Windows directory of the drive table, permission bits and links
 TEST_F(ProfileFiles, BareNameWriteCreatesWindowsDirectory)
 {
     fs::path config = world.root() / "neu" / "conf";
@@ -340,6 +341,7 @@ TEST_F(ProfileFiles, BareNameWriteCreatesWindowsDirectory)
     EXPECT_NE(WritePrivateProfileStringA("iTunes", "Path", "C:\\x.xml", "melodrop.ini"), 0);
     EXPECT_EQ(TempWorld::readFile(config / "melodrop" / "melodrop.ini"), "[iTunes]\r\nPath=C:\\x.xml\r\n");
 }
+#endif
 
 TEST_F(ProfileFiles, UnmappedDriveFailsAndReadsDefault)
 {
@@ -347,6 +349,7 @@ TEST_F(ProfileFiles, UnmappedDriveFailsAndReadsDefault)
     EXPECT_EQ(read("s", "k", "d", "Q:\\melodrop.ini"), "d");
 }
 
+#ifndef _WIN32 // Linux only: the Windows directory of the drive table, permission bits and links
 TEST_F(ProfileFiles, RefusedWriteLeavesFileAsItWas)
 {
     fs::path folder = drive / "ro";
@@ -363,7 +366,9 @@ TEST_F(ProfileFiles, RefusedWriteLeavesFileAsItWas)
     }
     EXPECT_EQ(TempWorld::snapshot(folder), "f x.ini 12 [s]\\r\\nk=alt\\r\\n\n");
 }
+#endif
 
+#ifndef _WIN32 // Linux only: the Windows directory of the drive table, permission bits and links
 // A file without any write permission bit stands for the read-only
 // attribute: every change is refused, for root too, and the file is never
 // replaced behind its mode by the rename into place. Also through a link.
@@ -410,7 +415,9 @@ TEST_F(ProfileFiles, AReadOnlyFileIsRefusedAndNeverReplaced)
     EXPECT_NE(WritePrivateProfileStringA("s", "k", "neu", "E:\\ro.ini"), 0);
     EXPECT_EQ(TempWorld::readFile(file), "[s]\r\nk=neu\r\n");
 }
+#endif
 
+#ifndef _WIN32 // Linux only: the Windows directory of the drive table, permission bits and links
 TEST_F(ProfileFiles, WriteKeepsFileModeAndLink)
 {
     fs::path real = drive / "real.ini";
@@ -422,5 +429,6 @@ TEST_F(ProfileFiles, WriteKeepsFileModeAndLink)
     EXPECT_EQ(TempWorld::readFile(real), "[s]\r\nk=2\r\n");
     EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
+#endif
 
 } // namespace

@@ -236,6 +236,7 @@ TEST_F(TextFileTest, OpenErrorsCarryWindowsCodes)
     EXPECT_FALSE(fs::exists(drive / "kein"));
 }
 
+#ifndef _WIN32 // Linux only: permission bits, and a full disk through a link to /dev/full
 TEST_F(TextFileTest, PermissionDeniedIsCode5)
 {
     if (geteuid() == 0)
@@ -246,6 +247,7 @@ TEST_F(TextFileTest, PermissionDeniedIsCode5)
     EXPECT_EQ(codeOf([&] { file.openRead("E:\\gesperrt.txt"); }), 5);
     EXPECT_EQ(codeOf([&] { file.create("E:\\gesperrt.txt"); }), 5);
 }
+#endif
 
 TEST_F(TextFileTest, MisuseCodes)
 {
@@ -268,6 +270,7 @@ TEST_F(TextFileTest, MisuseCodes)
     EXPECT_EQ(EInOutError(104).message(), "E/A-Fehler 104");
 }
 
+#ifndef _WIN32 // Linux only: permission bits, and a full disk through a link to /dev/full
 TEST_F(TextFileTest, DiskFullOnWriteIsCode101)
 {
     if (!fs::exists("/dev/full"))
@@ -288,6 +291,7 @@ TEST_F(TextFileTest, DiskFullOnWriteIsCode101)
     }
     SUCCEED();
 }
+#endif
 
 TEST_F(TextFileTest, ReopeningClosesThePreviousFile)
 {

@@ -77,7 +77,7 @@ TEST_F(PlaylistFileTest, ListsTheTitlesInOrderAndIsManagedLikeATitle)
 
 TEST_F(PlaylistFileTest, TitlesNotOnThePlayerAreLeftOut)
 {
-    fs::rename(w.pc / "Musik" / "Album Eins" / kStrasseDisk, w.pc / "weg.mp3");
+    fs::rename(w.pc / "Musik" / "Album Eins" / pathOfUtf8(kStrasseDisk), w.pc / "weg.mp3");
     const SyncReport report = syncWithList("Urlaub");
     EXPECT_EQ(report.notCopiedCount, 1);
     EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / "Urlaub.m3u"), "#EXTM3U\r\n" + kKaese + "\r\n");

@@ -126,6 +126,7 @@ TEST_F(HostilePlayerTest, OverlongSubDirectoryFromSettingsFailsEveryCopy)
     expectOffPlayerUnchanged();
 }
 
+#ifndef _WIN32 // Linux only: symbolic links
 TEST_F(HostilePlayerTest, SubDirectoryLinkedOffThePlayerIsNeverWrittenOrCleaned)
 {
     fs::remove_all(w.player / "Musik");
@@ -140,7 +141,9 @@ TEST_F(HostilePlayerTest, SubDirectoryLinkedOffThePlayerIsNeverWrittenOrCleaned)
     // The old name stays listed: its file was not deleted.
     EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({"alt.mp3"}));
 }
+#endif
 
+#ifndef _WIN32 // Linux only: symbolic links
 TEST_F(HostilePlayerTest, SubDirectoryLinkedWithinThePlayerWorks)
 {
     fs::remove_all(w.player / "Musik");
@@ -155,7 +158,9 @@ TEST_F(HostilePlayerTest, SubDirectoryLinkedWithinThePlayerWorks)
     EXPECT_EQ(TempWorld::readFile(w.player / "Echt" / kKaeseDisk), "kaese-eins");
     EXPECT_FALSE(fs::exists(w.player / "Echt" / "alt.mp3"));
 }
+#endif
 
+#ifndef _WIN32 // Linux only: symbolic links
 TEST_F(HostilePlayerTest, LinksInTheMusicFolderAreRemovedNotFollowed)
 {
     // An old index name that is a link off the player: the link goes, its
@@ -173,7 +178,9 @@ TEST_F(HostilePlayerTest, LinksInTheMusicFolderAreRemovedNotFollowed)
     EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / kStrasseDisk), "strasse");
     expectOffPlayerUnchanged();
 }
+#endif
 
+#ifndef _WIN32 // Linux only: symbolic links
 TEST_F(HostilePlayerTest, IndexFilesLinkedOffThePlayerAreNotWrittenThrough)
 {
     // The player index is replaced whole, never written where it stands: a
@@ -206,7 +213,9 @@ TEST_F(HostilePlayerTest, IndexFilesLinkedOffThePlayerAreNotWrittenThrough)
         fs::remove(w.player / c.link);
     }
 }
+#endif
 
+#ifndef _WIN32 // Linux only: symbolic links
 TEST_F(HostilePlayerTest, IndexLinkedWithinThePlayerIsFollowed)
 {
     TempWorld::writeFile(w.player / "Daten" / "index.dat", indexOf({"alt.mp3"}));
@@ -218,7 +227,9 @@ TEST_F(HostilePlayerTest, IndexLinkedWithinThePlayerIsFollowed)
     // The final rename replaces the link by the new index.
     EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kKaese, kStrasse}));
 }
+#endif
 
+#ifndef _WIN32 // Linux only: symbolic links
 TEST_F(HostilePlayerTest, SettingsFileLinkedOffThePlayerIsNotWrittenThrough)
 {
     fs::create_symlink(outside / "x", w.player / "MelodropPC.ini");
@@ -227,7 +238,9 @@ TEST_F(HostilePlayerTest, SettingsFileLinkedOffThePlayerIsNotWrittenThrough)
     settings.close();
     expectOffPlayerUnchanged();
 }
+#endif
 
+#ifndef _WIN32 // Linux only: symbolic links
 TEST_F(HostilePlayerTest, SourcesBehindLinksAreRead)
 {
     // Music folders on the PC are often links; reading follows them.
@@ -236,5 +249,6 @@ TEST_F(HostilePlayerTest, SourcesBehindLinksAreRead)
     EXPECT_TRUE(syncSucceeded(sync("Urlaub")));
     EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / kKaeseDisk), "kaese-eins");
 }
+#endif
 
 } // namespace

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -44,6 +46,7 @@ class OneRunTest : public SyncTest
 {
 };
 
+#ifndef _WIN32 // Linux only: fork, and symbolic links
 TEST_F(OneRunTest, ASecondRunOnThePlayerEndsAtOnceAndChangesNothing)
 {
     for (const bool syncedBefore : {true, false}) {
@@ -99,7 +102,9 @@ TEST_F(OneRunTest, ASecondRunOnThePlayerEndsAtOnceAndChangesNothing)
         EXPECT_EQ(after.alreadyThereCount, 2);
     }
 }
+#endif
 
+#ifndef _WIN32 // Linux only: fork, and symbolic links
 TEST_F(OneRunTest, ANewIndexLeftBehindIsGoneAfterTheNextRun)
 {
     const fs::path elsewhere = w.world.root() / "elsewhere.txt";
@@ -121,6 +126,7 @@ TEST_F(OneRunTest, ANewIndexLeftBehindIsGoneAfterTheNextRun)
         EXPECT_EQ(TempWorld::readFile(elsewhere), "elsewhere");
     }
 }
+#endif
 
 TEST_F(OneRunTest, ARunStoppedByAnErrorLeavesNoNewIndexAndFreesThePlayer)
 {
@@ -184,21 +190,18 @@ TEST_F(OneRunTest, ARunWithNothingToDoLeavesTheIndexAlone)
         ASSERT_TRUE(syncSucceeded(sync("Urlaub")));
         TempWorld::writeFile(w.player / ".index.dat", c.index);
         TempWorld::setModified(w.player / ".index.dat", 2020, 1, 1);
-        struct stat before
-        {
-        };
-        ASSERT_EQ(stat((w.player / ".index.dat").c_str(), &before), 0);
+        const std::optional<FileIdentity> before = fileIdentity("E:\\.index.dat");
+        const fs::file_time_type beforeTime = fs::last_write_time(w.player / ".index.dat");
+        ASSERT_TRUE(before);
 
         SyncOptions options;
         options.playlistFile = c.playlistFile;
         const SyncReport report = SyncPlaylist(w.library, "E:", "Urlaub", "Musik\\", options);
         EXPECT_TRUE(syncSucceeded(report)) << syncReportText(report);
         EXPECT_EQ(report.alreadyThereCount, 2);
-        struct stat after
-        {
-        };
-        ASSERT_EQ(stat((w.player / ".index.dat").c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino != before.st_ino || after.st_mtim.tv_sec != before.st_mtim.tv_sec, c.rewritten);
+        EXPECT_EQ(fileIdentity("E:\\.index.dat") != before
+                      || fs::last_write_time(w.player / ".index.dat") != beforeTime,
+                  c.rewritten);
         EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"),
                   c.playlistFile ? indexOf({kKaese, kStrasse, "Urlaub.m3u"}) : asWritten);
         EXPECT_FALSE(fs::exists(w.player / ".index.tmp"));

@@ -28,7 +28,7 @@ TEST_F(SyncRunTest, ResyncWithOneTrackAddedAndOneRemoved)
     sync("Urlaub");
     // The copy still on the player is not made again: a copy of the source's
     // size is the title's, even when its bytes changed.
-    TempWorld::writeFile(w.player / "Musik" / kStrasseDisk, "STRASSE");
+    TempWorld::writeFile(w.player / "Musik" / pathOfUtf8(kStrasseDisk), "STRASSE");
     const SyncReport report = sync("Urlaub 2");
     EXPECT_TRUE(syncSucceeded(report));
     EXPECT_EQ(report.alreadyThereCount, 1);
@@ -39,7 +39,7 @@ TEST_F(SyncRunTest, ResyncWithOneTrackAddedAndOneRemoved)
                                 .file("Musik/" + kCafeDisk, "cafe")
                                 .str());
     // A file of the tool's of another size is another recording: copied again.
-    TempWorld::writeFile(w.player / "Musik" / kStrasseDisk, "strasse, eine andere Aufnahme");
+    TempWorld::writeFile(w.player / "Musik" / pathOfUtf8(kStrasseDisk), "strasse, eine andere Aufnahme");
     const SyncReport again = sync("Urlaub 2");
     EXPECT_EQ(again.copiedCount, 1);
     EXPECT_EQ(again.deletedCount, 1);
@@ -237,7 +237,7 @@ TEST_F(SyncNamesTest, NamesOutsideWindows1252AreCopied)
     EXPECT_EQ(report.notCopied[0].title, "weg\xE2\x99\xAA.mp3");
     EXPECT_EQ(report.notCopied[0].reason, NotCopiedReason::SourceMissing);
     EXPECT_EQ(report.notCopied[0].detail,
-              (w.world.root() / "config/melodrop/drives/c:/Musik" / japanese / "weg\xE2\x99\xAA.mp3").string());
+              (w.world.root() / "config/melodrop/drives/c:/Musik" / japanese / pathOfUtf8("weg\xE2\x99\xAA.mp3")).string());
     EXPECT_NE(syncReportText(report).find("weg\xE2\x99\xAA.mp3 (Quelle fehlt)"), std::string::npos);
 }
 

@@ -75,7 +75,7 @@ TEST_F(SyncSafetyTest, EntriesWithoutFileNameAreNeitherCopiedNorIndexed)
 
 TEST_F(SyncSafetyTest, FailedCopyIsReportedAndTriedAgain)
 {
-    fs::rename(w.pc / "Musik" / "Album Eins" / kStrasseDisk, w.pc / "weg.mp3");
+    fs::rename(w.pc / "Musik" / "Album Eins" / pathOfUtf8(kStrasseDisk), w.pc / "weg.mp3");
     const SyncReport report = sync("Urlaub");
     EXPECT_FALSE(syncSucceeded(report));
     EXPECT_EQ(syncReportText(report), "Abgeschlossen, aber 1 von 2 Titeln wurde nicht kopiert:\n"
@@ -140,14 +140,14 @@ TEST_F(SyncSafetyTest, ARunThatPlacedNoTitleSaysSo)
 
 TEST_F(SyncSafetyTest, FileAlreadyThereFromSameSourceIsSuccess)
 {
-    TempWorld::writeFile(w.player / "Musik" / kKaeseDisk, "kaese-eins");
+    TempWorld::writeFile(w.player / "Musik" / pathOfUtf8(kKaeseDisk), "kaese-eins");
     const SyncReport report = SyncPlaylist(w.library, "E:", "Doppelt", "Musik\\");
     // The first entry finds the file there (the user's, of its size), the
     // second (another album) gets a name of its own, the third is the first again.
     EXPECT_TRUE(syncSucceeded(report));
     EXPECT_EQ(report.alreadyThereCount, 1);
     EXPECT_EQ(report.copiedCount, 1);
-    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / "01 K\xC3\xA4se & Brot (Album Zwei).mp3"), "kaese-zwei");
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / pathOfUtf8("01 K\xC3\xA4se & Brot (Album Zwei).mp3")), "kaese-zwei");
     const SyncReport same = UpdatePlayer({{101, kKaeseEins}, {101, kKaeseEins}}, "E:", "Musik\\");
     EXPECT_TRUE(syncSucceeded(same));
 }
@@ -199,6 +199,7 @@ TEST_F(SyncSafetyTest, FileThePlaylistHoldsIsNeverDeletedUnderAnotherName)
     EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kStille}));
 }
 
+#ifndef _WIN32 // Linux only: symbolic links
 TEST_F(SyncSafetyTest, NameLinkedToPlaylistFileIsNotDeleted)
 {
     TempWorld::writeFile(w.player / "Musik" / kStille, "stille");
@@ -208,6 +209,7 @@ TEST_F(SyncSafetyTest, NameLinkedToPlaylistFileIsNotDeleted)
     EXPECT_TRUE(fs::is_symlink(w.player / "Musik" / "stille.mp3"));
     EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / kStille), "stille");
 }
+#endif
 
 TEST_F(SyncSafetyTest, PlayerIndexWithoutLastLineEndKeepsLinesApart)
 {

@@ -270,7 +270,7 @@ TEST(PlanLibrarySize, TheLibrarysSizeStandsForTheSource)
           Case{"neither: copied with the source's size", 99, "alt", "replace " + kKaese + " 3 by 10\n"}}) {
         SCOPED_TRACE(c.what);
         SyncWorld w;
-        TempWorld::writeFile(w.player / "Musik" / kKaeseDisk, c.onPlayer);
+        TempWorld::writeFile(w.player / "Musik" / pathOfUtf8(kKaeseDisk), c.onPlayer);
         TempWorld::writeFile(w.player / ".index.dat", indexOf({kKaese}));
         PlaylistEntry entry{101, c.librarySize == 3 ? gone : kKaeseEins, false};
         entry.librarySize = c.librarySize;

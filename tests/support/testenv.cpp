@@ -1,80 +1,22 @@
 #include "testenv.h"
 
-#include <sched.h>
-#include <sys/mount.h>
-
-#include "linux/drives.h"
-
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utime.h>
 
 namespace fs = std::filesystem;
 
-TempWorld::TempWorld()
+std::string utf8Of(const fs::path &path)
 {
-    std::string pattern = (fs::temp_directory_path() / "melodrop-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    m_root = pattern;
-    if (const char *old = std::getenv("XDG_CONFIG_HOME"))
-        m_oldXdg = old;
-    setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
-    // Nothing in the home of the user who runs the tests is proposed or read.
-    if (const char *old = std::getenv("HOME"))
-        m_oldHome = old;
-    fs::create_directories(home());
-    setenv("HOME", home().c_str(), 1);
-    fs::create_directories(windowsDir() / "drives");
-    m_oldCwd = fs::current_path();
-    fs::create_directories(m_root / "cwd");
-    fs::current_path(m_root / "cwd");
-    // No volume of the machine the tests run on gets a letter.
-    writeFile(mountTable(), "");
-    setMountTableForTesting(mountTable().string(), {mediaRoot().string()});
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
-TempWorld::~TempWorld()
+fs::path pathOfUtf8(std::string_view utf8)
 {
-    std::error_code ec;
-    resetMountTableForTesting();
-    fs::current_path(m_oldCwd, ec);
-    if (m_oldXdg)
-        setenv("XDG_CONFIG_HOME", m_oldXdg->c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
-    if (m_oldHome)
-        setenv("HOME", m_oldHome->c_str(), 1);
-    else
-        unsetenv("HOME");
-    // Folders made read-only by a test must become writable again to be removed.
-    for (auto it = fs::recursive_directory_iterator(m_root, fs::directory_options::skip_permission_denied, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_directory(ec) && !it->is_symlink(ec))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(m_root, ec);
-}
-
-fs::path TempWorld::mapDrive(char letter, bool asLink)
-{
-    std::string entry(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
-    entry += ':';
-    fs::path link = windowsDir() / "drives" / entry;
-    if (!asLink) {
-        fs::create_directories(link);
-        return link;
-    }
-    fs::path target = m_root / ("drive-" + entry.substr(0, 1));
-    fs::create_directories(target);
-    fs::create_directory_symlink(target, link);
-    return target;
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 void TempWorld::writeFile(const fs::path &path, std::string_view bytes)
@@ -84,43 +26,26 @@ void TempWorld::writeFile(const fs::path &path, std::string_view bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)
-        throw std::runtime_error("cannot write " + path.string());
+        throw std::runtime_error("cannot write " + utf8Of(path));
 }
 
 std::string TempWorld::readFile(const fs::path &path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw std::runtime_error("cannot read " + path.string());
+        throw std::runtime_error("cannot read " + utf8Of(path));
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-void TempWorld::setModified(const fs::path &path, int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    std::time_t t = std::mktime(&tm);
-    struct utimbuf times
-    {
-        t, t
-    };
-    if (utime(path.c_str(), &times) != 0)
-        throw std::runtime_error("utime failed for " + path.string());
 }
 
 std::string TempWorld::snapshot(const fs::path &dir)
 {
     std::map<std::string, std::string> lines;
     for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-        std::string rel = fs::relative(it->path(), dir).string();
+        // UTF-8 and '/' on every system, as the tests spell names.
+        const std::u8string relative = fs::relative(it->path(), dir).generic_u8string();
+        std::string rel(relative.begin(), relative.end());
         if (it->is_directory()) {
             lines[rel] = "d " + rel + "/";
             continue;
@@ -152,12 +77,3 @@ fs::path testData(std::string_view name)
     return fs::path(MELODROP_TEST_DATA) / name;
 }
 
-bool enterPrivateMounts()
-{
-    static const bool entered = [] {
-        if (unshare(CLONE_NEWNS) != 0)
-            return false;
-        return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    }();
-    return entered;
-}

@@ -1,12 +1,16 @@
 #pragma once
 // A throw-away world for tests: a Windows directory of its own (through
 // XDG_CONFIG_HOME), drives mapped to folders, and helpers to write, read and
-// print folder trees.
+// print folder trees. On Windows (under Wine) the drives D: to Y: lead to
+// the folders of the Wine prefix's drives/ (scripts/wine-run.sh): a drive is
+// there while its folder is, and the world makes and removes them.
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TempWorld
 {
@@ -44,7 +48,15 @@ private:
     std::optional<std::string> m_oldXdg;
     std::optional<std::string> m_oldHome;
     std::filesystem::path m_oldCwd;
+    std::vector<std::filesystem::path> m_drives; // the folders of the drives mapped (Windows)
+    bool m_systemDriveMapped = false;            // C: on Windows, and the names its root had then
+    std::set<std::wstring> m_systemDriveBefore;
 };
+
+// A path's text in UTF-8, and the path a UTF-8 text names, on every system
+// (Windows takes a std::string path in its ANSI code page).
+std::string utf8Of(const std::filesystem::path &path);
+std::filesystem::path pathOfUtf8(std::string_view utf8);
 
 // Path of a file under tests/data.
 std::filesystem::path testData(std::string_view name);

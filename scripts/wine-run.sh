@@ -1,0 +1,38 @@
+#!/bin/sh
+# Runs a Windows program under Wine in a prefix of its own:
+#   scripts/wine-run.sh PREFIX program.exe [arguments...]
+# The prefix is made on first use. Its home is a folder inside it, so that
+# Wine links no folder of the user's into it. Drive letters D: to Y: lead to
+# PREFIX/drives/<letter>; a letter is there while that folder is (the tests
+# make and remove them), and Z: is the file system's root, as Wine has it.
+set -eu
+prefix=$1
+shift
+mkdir -p "$prefix"
+prefix=$(cd "$prefix" && pwd)
+export WINEPREFIX="$prefix/prefix"
+# The tests make and remove the drives' folders (tests/support/testenv_windows.cpp).
+export MELODROP_WINE_DRIVES="$prefix/drives"
+export HOME="$prefix/home"
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No Mono or Gecko installer dialogue; Windows-1252 is the ANSI code page.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
+if [ ! -f "$WINEPREFIX/.melodrop-ready" ]; then
+    mkdir -p "$HOME"
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/.melodrop-ready" ]; then
+            wineboot -i >/dev/null 2>&1 || true
+            wineserver -w
+            mkdir -p "$prefix/drives"
+            for letter in d e f g h i j k l m n o p q r s t u v w x y; do
+                rm -f "$WINEPREFIX/dosdevices/$letter:"
+                ln -s "$prefix/drives/$letter" "$WINEPREFIX/dosdevices/$letter:"
+            done
+            touch "$WINEPREFIX/.melodrop-ready"
+        fi
+    ) 9>"$prefix/.lock"
+fi
+exec wine "$@"

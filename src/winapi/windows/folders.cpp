@@ -1,0 +1,279 @@
+// The folder and file queries of the file calls on Windows: the file-age
+// query, the listing of a folder, sizes and identities, the lock of a file.
+#include "winapi/windows/win32.h"
+
+#include "winapi/faults.h"
+#include "winapi/fileapi.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+
+namespace {
+
+enum Kind : unsigned char {
+    File,
+    Folder,
+    Link, // a reparse point: what it leads to is looked up by the path
+};
+
+// A path with the wildcards of FindFirstFileA would name many files.
+bool hasWildcard(const std::string &windowsPath)
+{
+    return windowsPath.find_first_of("*?") != std::string::npos;
+}
+
+std::uint64_t sizeOf(DWORD high, DWORD low)
+{
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+bool isFolderAttributes(DWORD attributes)
+{
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Calls `each` with every entry of a folder but "." and "..".
+template <typename Each> void listFolder(const std::string &windowsFolder, Each each)
+{
+    std::string pattern = windowsFolder;
+    if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/')
+        pattern += '\\';
+    pattern += '*';
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string_view name = found.cFileName;
+        if (name != "." && name != "..")
+            each(found);
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+}
+
+std::optional<std::uint64_t> sizeFrom(BOOL got, const WIN32_FILE_ATTRIBUTE_DATA &data)
+{
+    if (!got || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    return sizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+}
+
+} // namespace
+
+std::int32_t FileAge(const std::string &windowsPath)
+{
+    if (hasWildcard(windowsPath))
+        return -1;
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA(windowsPath.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return -1;
+    ::FindClose(search);
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return -1;
+    FILETIME local;
+    WORD date = 0;
+    WORD time = 0;
+    // Outside 1980-2107 there is no DOS date: the conversion fails.
+    if (!::FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) || !::FileTimeToDosDateTime(&local, &date, &time))
+        return -1;
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(date) << 16) | time);
+}
+
+bool fileExists(const std::string &windowsPath)
+{
+    const DWORD attributes = ::GetFileAttributesA(windowsPath.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool isFolder(const std::string &windowsPath)
+{
+    return isFolderAttributes(::GetFileAttributesA(windowsPath.c_str()));
+}
+
+bool isFolderUtf8(const std::string &utf8WindowsPath)
+{
+    return isFolderAttributes(::GetFileAttributesW(widened(utf8WindowsPath, true).c_str()));
+}
+
+FolderFiles::FolderFiles(const std::string &windowsFolder)
+    : m_prefix(windowsFolder.empty() || windowsFolder.back() == '\\' ? windowsFolder : windowsFolder + '\\')
+{
+    // The names go into one buffer first, and are looked up by views into it
+    // once it stands still: no allocation per name.
+    std::vector<std::size_t> ends;
+    std::vector<unsigned char> kinds;
+    std::vector<std::uint64_t> sizes;
+    listFolder(windowsFolder, [&](const WIN32_FIND_DATAA &found) {
+        m_names += found.cFileName;
+        ends.push_back(m_names.size());
+        const DWORD attributes = found.dwFileAttributes;
+        kinds.push_back(attributes & FILE_ATTRIBUTE_REPARSE_POINT ? Link
+                        : attributes & FILE_ATTRIBUTE_DIRECTORY   ? Folder
+                                                                  : File);
+        sizes.push_back(sizeOf(found.nFileSizeHigh, found.nFileSizeLow));
+        if (found.cFileName[0] == '.' && isCopyTemporaryName(found.cFileName))
+            m_copyTemporaries.emplace_back(found.cFileName);
+    });
+    m_index = NameIndex(ends.size());
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        if (m_index.add(std::string_view(m_names).substr(start, ends[i] - start)).second) {
+            m_kinds.push_back(kinds[i]);
+            m_sizes.push_back(sizes[i]);
+        }
+        start = ends[i];
+    }
+}
+
+FolderFiles::~FolderFiles() = default;
+
+bool FolderFiles::fileExists(const std::string &name) const
+{
+    const std::uint32_t number = m_index.find(name);
+    if (number == NameIndex::kNone || m_kinds[number] == Link)
+        return ::fileExists(m_prefix + name);
+    return m_kinds[number] == File;
+}
+
+std::optional<std::uint64_t> FolderFiles::fileSize(const std::string &name) const
+{
+    const std::uint32_t number = m_index.find(name);
+    if (number == NameIndex::kNone || m_kinds[number] == Link)
+        return ::fileSize(m_prefix + name);
+    if (m_kinds[number] != File)
+        return std::nullopt;
+    return m_sizes[number];
+}
+
+void removeCopyTemporaries(const std::string &windowsFolder, const std::vector<std::string> &names)
+{
+    const std::string prefix = windowsFolder.empty() || windowsFolder.back() == '\\' ? windowsFolder
+                                                                                      : windowsFolder + '\\';
+    for (const std::string &name : names) {
+        if (!isCopyTemporaryName(name))
+            continue;
+        const std::string path = prefix + name;
+        const DWORD attributes = ::GetFileAttributesA(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES
+            || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            continue;
+        fileStep(FileStep::Delete, path.c_str());
+        ::DeleteFileA(path.c_str());
+    }
+}
+
+std::vector<std::string> folderEntryNames(const std::string &windowsFolder)
+{
+    std::vector<std::string> names;
+    listFolder(windowsFolder, [&](const WIN32_FIND_DATAA &found) { names.emplace_back(found.cFileName); });
+    return names;
+}
+
+std::optional<FileIdentity> fileIdentity(const std::string &windowsPath)
+{
+    HANDLE file = ::CreateFileA(windowsPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information;
+    const BOOL got = ::GetFileInformationByHandle(file, &information);
+    ::CloseHandle(file);
+    if (!got)
+        return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber, sizeOf(information.nFileIndexHigh, information.nFileIndexLow)};
+}
+
+std::optional<std::uint64_t> fileSize(const std::string &windowsPath, bool)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return sizeFrom(::GetFileAttributesExA(windowsPath.c_str(), GetFileExInfoStandard, &data), data);
+}
+
+std::optional<std::uint64_t> fileSizeUtf8(const std::string &utf8WindowsPath)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return sizeFrom(::GetFileAttributesExW(widened(utf8WindowsPath, true).c_str(), GetFileExInfoStandard, &data),
+                    data);
+}
+
+std::optional<std::uint64_t> FileSizes::of(const std::string &windowsPath, bool utf8)
+{
+    // The system finds each drive by itself.
+    return utf8 ? fileSizeUtf8(windowsPath) : fileSize(windowsPath);
+}
+
+ExclusiveFileLock::Outcome ExclusiveFileLock::take(const std::string &windowsPath, bool create)
+{
+    release();
+    bool created = false;
+    if (::GetFileAttributesA(windowsPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (!create)
+            return Outcome::NotTaken;
+        fileStep(FileStep::Create, windowsPath.c_str());
+        HANDLE file = ::CreateFileA(windowsPath.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS)
+            return Outcome::NotTaken;
+        created = file != INVALID_HANDLE_VALUE;
+        if (created)
+            ::CloseHandle(file);
+    }
+    // The lock file is opened by one process at a time, and deleted by the
+    // system when that one closes it (or ends). A lock file that a player
+    // taken away kept stands in no one's way: it is opened as it is.
+    const std::string lockPath = windowsPath + ".lock";
+    int fd = -1;
+    const errno_t failed = ::_sopen_s(&fd, lockPath.c_str(), _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT | _O_TEMPORARY,
+                                      _SH_DENYRW, _S_IREAD | _S_IWRITE);
+    if (failed != 0 || fd < 0) {
+        // A file made here stays: the holder may already use it.
+        return _doserrno == ERROR_SHARING_VIOLATION ? Outcome::Busy : Outcome::NotTaken;
+    }
+    m_fd = fd;
+    m_created = created;
+    m_windowsPath = windowsPath;
+    return Outcome::Taken;
+}
+
+ExclusiveFileLock::Outcome ExclusiveFileLock::follow()
+{
+    // The lock is on the file beside the name, not on the file the name has.
+    m_created = false;
+    return m_fd >= 0 ? Outcome::Taken : Outcome::NotTaken;
+}
+
+void ExclusiveFileLock::release()
+{
+    if (m_fd < 0)
+        return;
+    if (m_created && fileSize(m_windowsPath) == std::uint64_t(0)) {
+        // Made only for the lock and still empty: nothing was written to it.
+        winapi::DeleteFileA(m_windowsPath.c_str());
+    }
+    ::_close(m_fd);
+    m_fd = -1;
+    m_created = false;
+}
+
+FileSystemFlush::FileSystemFlush(const std::string &)
+{
+    // Windows has no flush of a whole file system for a program without
+    // administrator rights: every file is flushed by itself.
+    m_flushEachFile = true;
+}
+
+FileSystemFlush::~FileSystemFlush() = default;
+
+void FileSystemFlush::announce() const
+{
+    fileStep(FileStep::Sync, nullptr);
+}
+
+bool FileSystemFlush::flush() const
+{
+    return true;
+}
