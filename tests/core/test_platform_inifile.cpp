@@ -16,6 +16,7 @@ protected:
     fs::path drive = world.mapDrive('E');
 };
 
+#ifndef _WIN32 // Linux only: a bare name lives in the Windows directory of the drive table
 TEST_F(SettingsFileTest, ReadsAndWritesThroughProfileFunctions)
 {
     {
@@ -34,6 +35,7 @@ TEST_F(SettingsFileTest, ReadsAndWritesThroughProfileFunctions)
     EXPECT_EQ(player.read("Melodrop", "Playliste"), "");
     EXPECT_EQ(TempWorld::readFile(drive / "melodrop.ini"), "[Melodrop]\r\nPlayliste=\r\n");
 }
+#endif
 
 // The profile functions trim blanks and take one pair of enclosing quotes
 // off on the way back; such values are written inside double quotes.

@@ -321,6 +321,7 @@ TEST_F(ProfileFiles, W10EmptyFileName)
     EXPECT_EQ(read("App", "key", "default", ""), "default");
 }
 
+#ifndef _WIN32 // Linux only: a bare name lives in the Windows directory of the drive table
 TEST_F(ProfileFiles, W11BareNameLivesInWindowsDirectory)
 {
     TempWorld::writeFile(fs::current_path() / "w11b.ini", "[s]\r\nk=v\r\n");
@@ -332,6 +333,7 @@ TEST_F(ProfileFiles, W11BareNameLivesInWindowsDirectory)
     // A name with a folder part is an ordinary path from the working folder.
     EXPECT_EQ(read("s", "k", "default", ".\\w11b.ini"), "v");
 }
+#endif
 
 #ifndef _WIN32 // Linux only: the Windows directory of the drive table, permission bits and links
 TEST_F(ProfileFiles, BareNameWriteCreatesWindowsDirectory)

@@ -100,10 +100,10 @@ TEST_F(HostilePlayerTest, SubDirectoryClimbingUpStaysOnTheDrive)
     // "..\" never climbs above the drive's root: the copies land in the root.
     const SyncReport report = sync("Urlaub", "..\\..\\..\\");
     EXPECT_TRUE(syncSucceeded(report));
-    EXPECT_EQ(TempWorld::readFile(w.player / kKaeseDisk), "kaese-eins");
-    EXPECT_EQ(TempWorld::readFile(w.player / kStrasseDisk), "strasse");
-    EXPECT_FALSE(fs::exists(w.world.root() / kKaeseDisk));
-    EXPECT_FALSE(fs::exists(w.world.root() / "drives" / kKaeseDisk));
+    EXPECT_EQ(TempWorld::readFile(w.player / pathOfUtf8(kKaeseDisk)), "kaese-eins");
+    EXPECT_EQ(TempWorld::readFile(w.player / pathOfUtf8(kStrasseDisk)), "strasse");
+    EXPECT_FALSE(fs::exists(w.world.root() / pathOfUtf8(kKaeseDisk)));
+    EXPECT_FALSE(fs::exists(w.world.root() / "drives" / pathOfUtf8(kKaeseDisk)));
     expectOffPlayerUnchanged();
 }
 
@@ -155,7 +155,7 @@ TEST_F(HostilePlayerTest, SubDirectoryLinkedWithinThePlayerWorks)
     const SyncReport report = sync("Urlaub");
 
     EXPECT_TRUE(syncSucceeded(report));
-    EXPECT_EQ(TempWorld::readFile(w.player / "Echt" / kKaeseDisk), "kaese-eins");
+    EXPECT_EQ(TempWorld::readFile(w.player / "Echt" / pathOfUtf8(kKaeseDisk)), "kaese-eins");
     EXPECT_FALSE(fs::exists(w.player / "Echt" / "alt.mp3"));
 }
 #endif
@@ -167,15 +167,15 @@ TEST_F(HostilePlayerTest, LinksInTheMusicFolderAreRemovedNotFollowed)
     // target stays. A playlist name that is such a link counts as there and
     // nothing is written through it.
     fs::create_symlink(outside / "music" / "alt.mp3", w.player / "Musik" / "alt.mp3");
-    fs::create_symlink(outside / "x", w.player / "Musik" / kKaeseDisk);
+    fs::create_symlink(outside / "x", w.player / "Musik" / pathOfUtf8(kKaeseDisk));
     writeIndex(indexOf({"alt.mp3"}));
 
     const SyncReport report = sync("Urlaub");
 
     EXPECT_TRUE(syncSucceeded(report));
     EXPECT_FALSE(fs::is_symlink(w.player / "Musik" / "alt.mp3"));
-    EXPECT_TRUE(fs::is_symlink(w.player / "Musik" / kKaeseDisk));
-    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / kStrasseDisk), "strasse");
+    EXPECT_TRUE(fs::is_symlink(w.player / "Musik" / pathOfUtf8(kKaeseDisk)));
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / pathOfUtf8(kStrasseDisk)), "strasse");
     expectOffPlayerUnchanged();
 }
 #endif
@@ -247,7 +247,7 @@ TEST_F(HostilePlayerTest, SourcesBehindLinksAreRead)
     fs::rename(w.pc / "Musik", outside / "pc-musik");
     fs::create_directory_symlink(outside / "pc-musik", w.pc / "Musik");
     EXPECT_TRUE(syncSucceeded(sync("Urlaub")));
-    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / kKaeseDisk), "kaese-eins");
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / pathOfUtf8(kKaeseDisk)), "kaese-eins");
 }
 #endif
 

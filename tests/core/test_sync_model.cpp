@@ -83,7 +83,7 @@ struct PoolTrack
     bool dated1975 = false; // its file carries a time stamp from before 1980, as files from archives do
 
     std::string path() const { return "C:\\Musik\\" + folder + "\\" + name; }
-    fs::path disk(const fs::path &pc) const { return pc / "Musik" / utf8Of(folder) / utf8Of(name); }
+    fs::path disk(const fs::path &pc) const { return pc / "Musik" / pathOfUtf8(utf8Of(folder)) / pathOfUtf8(utf8Of(name)); }
 };
 
 // Two albums with a title of the same file name, a third whose name differs
@@ -352,13 +352,13 @@ public:
             m.playlist.insert(m.playlist.begin() + static_cast<std::ptrdiff_t>(to), id);
         } else if (verb == "delete") {
             ASSERT_TRUE(m.folderThere(f) && m.player[f].count(rest) != 0) << op;
-            fs::remove(diskFolder(f) / utf8Of(rest));
+            fs::remove(diskFolder(f) / pathOfUtf8(utf8Of(rest)));
             m.player[f].erase(rest);
             m.userFiles.erase({f, rest});
         } else if (verb == "put") {
             ASSERT_TRUE(m.folderThere(f)) << op;
             const std::string bytes = "eigen " + std::to_string(log.size());
-            TempWorld::writeFile(diskFolder(f) / utf8Of(rest), bytes);
+            TempWorld::writeFile(diskFolder(f) / pathOfUtf8(utf8Of(rest)), bytes);
             m.player[f][rest] = bytes;
             m.userFiles[{f, rest}] = bytes;
         } else if (verb == "gone") {
@@ -400,7 +400,7 @@ public:
     std::string head;          // what the context names first
 
 private:
-    fs::path diskFolder(const std::string &f) const { return f.empty() ? w.player : w.player / utf8Of(f); }
+    fs::path diskFolder(const std::string &f) const { return f.empty() ? w.player : w.player / pathOfUtf8(utf8Of(f)); }
 
     void writeSource(const PoolTrack &t, const std::string &bytes)
     {
@@ -437,7 +437,7 @@ private:
         for (const auto &[where, bytes] : m.userFiles) {
             if (m.everIndexed.count(where.second) != 0)
                 continue;
-            const fs::path file = diskFolder(where.first) / utf8Of(where.second);
+            const fs::path file = diskFolder(where.first) / pathOfUtf8(utf8Of(where.second));
             ASSERT_TRUE(fs::exists(file)) << file << "\n" << context(head);
             ASSERT_EQ(TempWorld::readFile(file), bytes) << context(head);
         }

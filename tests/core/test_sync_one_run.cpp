@@ -160,9 +160,9 @@ TEST_F(OneRunTest, AfterTheIndexIsLostEveryFileStays)
     EXPECT_EQ(report.copiedCount, 2);
     EXPECT_EQ(report.deletedCount, 0);
     ASSERT_TRUE(syncSucceeded(sync("urlaub")));
-    EXPECT_TRUE(fs::exists(w.player / "Musik" / kKaeseDisk));
-    EXPECT_TRUE(fs::exists(w.player / "Musik" / kStrasseDisk));
-    EXPECT_FALSE(fs::exists(w.player / "Musik" / kCafeDisk));
+    EXPECT_TRUE(fs::exists(w.player / "Musik" / pathOfUtf8(kKaeseDisk)));
+    EXPECT_TRUE(fs::exists(w.player / "Musik" / pathOfUtf8(kStrasseDisk)));
+    EXPECT_FALSE(fs::exists(w.player / "Musik" / pathOfUtf8(kCafeDisk)));
     EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kStille}));
 }
 

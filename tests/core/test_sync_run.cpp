@@ -43,7 +43,7 @@ TEST_F(SyncRunTest, ResyncWithOneTrackAddedAndOneRemoved)
     const SyncReport again = sync("Urlaub 2");
     EXPECT_EQ(again.copiedCount, 1);
     EXPECT_EQ(again.deletedCount, 1);
-    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / kStrasseDisk), "strasse");
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / pathOfUtf8(kStrasseDisk)), "strasse");
 }
 
 TEST_F(SyncRunTest, SameSyncTwiceChangesNothing)
@@ -57,17 +57,17 @@ TEST_F(SyncRunTest, SameSyncTwiceChangesNothing)
 TEST_F(SyncRunTest, HandDeletedFileCopiedAgain)
 {
     sync("Urlaub");
-    fs::remove(w.player / "Musik" / kStrasseDisk);
+    fs::remove(w.player / "Musik" / pathOfUtf8(kStrasseDisk));
     const SyncReport report = sync("Urlaub");
     EXPECT_TRUE(syncSucceeded(report));
-    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / kStrasseDisk), "strasse");
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / pathOfUtf8(kStrasseDisk)), "strasse");
     EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kKaese, kStrasse}));
 }
 
 TEST_F(SyncRunTest, HandDeletedFileNoLongerInPlaylistDropsOut)
 {
     sync("Urlaub");
-    fs::remove(w.player / "Musik" / kKaeseDisk);
+    fs::remove(w.player / "Musik" / pathOfUtf8(kKaeseDisk));
     EXPECT_TRUE(syncSucceeded(sync("Urlaub 2")));
     EXPECT_EQ(w.snapshot(), Tree()
                                 .file(".index.dat", indexOf({kStrasse, kCafe}))
@@ -195,8 +195,8 @@ TEST_F(SyncRunTest, CrLfAndLfLibrariesGiveTheSameResult)
 TEST_F(SyncRunTest, AccentedNamesReachDiskAsUtf8AndIndexAsWindows1252)
 {
     sync("Mediathek");
-    EXPECT_TRUE(fs::exists(w.player / "Musik" / kGrossDisk));
-    EXPECT_TRUE(fs::exists(w.player / "Musik" / kCafeDisk));
+    EXPECT_TRUE(fs::exists(w.player / "Musik" / pathOfUtf8(kGrossDisk)));
+    EXPECT_TRUE(fs::exists(w.player / "Musik" / pathOfUtf8(kCafeDisk)));
     EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"),
               indexOf({kKaese, kStrasse, "01 K\xE4se & Brot (Album Zwei).mp3", kCafe, kStille, kGross}));
 }
@@ -217,7 +217,7 @@ class SyncNamesTest : public SyncTest
 TEST_F(SyncNamesTest, NamesOutsideWindows1252AreCopied)
 {
     const std::string japanese = "\xE7\xAB\xB9\xE5\x86\x85_\xE3\x81\xBE\xE3\x82\x8A\xE3\x82\x84"; // 竹内_まりや
-    TempWorld::writeFile(w.pc / "Musik" / japanese / (japanese + ".mp3"), "plastic love");
+    TempWorld::writeFile(w.pc / "Musik" / pathOfUtf8(japanese) / pathOfUtf8(japanese + ".mp3"), "plastic love");
     LibraryText library;
     library.tracks = {{"1", "C:/Musik/%E7%AB%B9%E5%86%85_%E3%81%BE%E3%82%8A%E3%82%84/"
                             "%E7%AB%B9%E5%86%85_%E3%81%BE%E3%82%8A%E3%82%84.mp3"},
@@ -236,8 +236,12 @@ TEST_F(SyncNamesTest, NamesOutsideWindows1252AreCopied)
     ASSERT_EQ(report.notCopied.size(), 1u);
     EXPECT_EQ(report.notCopied[0].title, "weg\xE2\x99\xAA.mp3");
     EXPECT_EQ(report.notCopied[0].reason, NotCopiedReason::SourceMissing);
+#ifdef _WIN32
+    EXPECT_EQ(report.notCopied[0].detail, "C:\\Musik\\" + japanese + "\\weg\xE2\x99\xAA.mp3");
+#else
     EXPECT_EQ(report.notCopied[0].detail,
               (w.world.root() / "config/melodrop/drives/c:/Musik" / japanese / pathOfUtf8("weg\xE2\x99\xAA.mp3")).string());
+#endif
     EXPECT_NE(syncReportText(report).find("weg\xE2\x99\xAA.mp3 (Quelle fehlt)"), std::string::npos);
 }
 

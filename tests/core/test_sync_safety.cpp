@@ -89,9 +89,9 @@ TEST_F(SyncSafetyTest, FailedCopyIsReportedAndTriedAgain)
     EXPECT_EQ(
         w.snapshot(),
         Tree().file(".index.dat", indexOf({kKaese})).dir("Musik").file("Musik/" + kKaeseDisk, "kaese-eins").str());
-    fs::rename(w.pc / "weg.mp3", w.pc / "Musik" / "Album Eins" / kStrasseDisk);
+    fs::rename(w.pc / "weg.mp3", w.pc / "Musik" / "Album Eins" / pathOfUtf8(kStrasseDisk));
     EXPECT_TRUE(syncSucceeded(sync("Urlaub")));
-    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / kStrasseDisk), "strasse");
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / pathOfUtf8(kStrasseDisk)), "strasse");
 }
 
 TEST_F(SyncSafetyTest, ReportGroupsTheReasonsThenListsTenTitles)
@@ -186,6 +186,7 @@ TEST_F(SyncSafetyTest, IndexLineNamingTheNewIndexDoesNotStopTheReplace)
     EXPECT_EQ(w.snapshot(), Tree().file(".index.dat", indexOf({kStille})).dir("Musik").file(kStille, "stille").str());
 }
 
+#ifndef _WIN32 // Linux only: two names of one file (a hard link) on a file system that tells letter case apart
 // On FAT two names that differ in letter case are one file. Here the second name
 // is a hard link to the first, which the player sees the same way.
 TEST_F(SyncSafetyTest, FileThePlaylistHoldsIsNeverDeletedUnderAnotherName)
@@ -198,6 +199,7 @@ TEST_F(SyncSafetyTest, FileThePlaylistHoldsIsNeverDeletedUnderAnotherName)
     EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / kStille), "stille");
     EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({kStille}));
 }
+#endif
 
 #ifndef _WIN32 // Linux only: symbolic links
 TEST_F(SyncSafetyTest, NameLinkedToPlaylistFileIsNotDeleted)

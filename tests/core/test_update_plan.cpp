@@ -78,7 +78,7 @@ TEST_P(PlanTest, PlanFollowsThePlayerAndChangesNothing)
 {
     const PlanCase &c = GetParam();
     for (const auto &[name, bytes] : c.playerFiles)
-        TempWorld::writeFile(w.player / "Musik" / cp1252ToUtf8(name), bytes);
+        TempWorld::writeFile(w.player / "Musik" / pathOfUtf8(cp1252ToUtf8(name)), bytes);
     if (c.index)
         TempWorld::writeFile(w.player / ".index.dat", indexOf(*c.index));
     std::vector<PlaylistEntry> entries;

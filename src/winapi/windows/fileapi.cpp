@@ -78,6 +78,10 @@ std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const
         ::SetLastError(ERROR_FILE_EXISTS);
         return std::nullopt;
     }
+    if (cancel && cancel->load()) {
+        ::SetLastError(ERROR_REQUEST_ABORTED);
+        return std::nullopt;
+    }
     const std::string folder = folderOf(newFileName);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string temporary = folder + copyTemporaryName();
@@ -90,6 +94,13 @@ std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const
             LastErrorKept kept;
             if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
                 ::DeleteFileA(temporary.c_str());
+            return std::nullopt;
+        }
+        // The system may finish a short copy without asking its progress
+        // routine: a cancel that came meanwhile still drops the copy.
+        if (cancel && cancel->load()) {
+            ::DeleteFileA(temporary.c_str());
+            ::SetLastError(ERROR_REQUEST_ABORTED);
             return std::nullopt;
         }
         if (flush) {

@@ -2,6 +2,7 @@
 // binary mode (the text file writes its own CR LF and reads every byte).
 #include "winapi/windows/win32.h"
 
+#include "winapi/errorcodes.h"
 #include "winapi/errors.h"
 #include "winapi/faults.h"
 #include "winapi/textfileio.h"
@@ -34,15 +35,31 @@ constexpr std::size_t kLargestCall = std::size_t(1) << 30;
     raiseInOutError(windowsCodeFromErrno(err));
 }
 
+// A missing file is code 2 only when its folder is there; a missing folder
+// (or drive) is a missing path, 3.
+bool folderIsMissing(const std::string &windowsPath)
+{
+    const std::size_t separator = windowsPath.find_last_of("\\/");
+    if (separator == std::string::npos)
+        return false;
+    const std::string folder = windowsPath.substr(0, separator + 1);
+    const DWORD attributes = ::GetFileAttributesA(folder.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 int openOrRaise(const std::string &windowsPath, int flags)
 {
+    if (windowsPath.empty())
+        raiseInOutError(wincode::PathNotFound);
     if ((flags & (_O_WRONLY | _O_RDWR)) != 0)
         fileStep(FileStep::Create, windowsPath.c_str());
     _doserrno = 0;
     const int fd = ::_open(windowsPath.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-    if (fd < 0)
-        raiseLastFailure();
-    return fd;
+    if (fd >= 0)
+        return fd;
+    if (errno == ENOENT)
+        raiseInOutError(folderIsMissing(windowsPath) ? wincode::PathNotFound : wincode::FileNotFound);
+    raiseLastFailure();
 }
 
 // After opening for appending: whether the file's last byte is not LF, read
