@@ -26,6 +26,7 @@ protected:
                         folder.c_str());
             GTEST_SKIP() << "no folder of real libraries at " << folder << " (set MELODROP_SHARED_LIBRARIES)";
         }
+        MELODROP_SKIP_ON_WINDOWS("the library folder is mapped to L: by a link of the drive table");
         fs::create_directory_symlink(fs::absolute(folder), world.windowsDir() / "drives" / "l:");
     }
 

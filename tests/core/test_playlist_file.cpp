@@ -59,6 +59,7 @@ protected:
 
 TEST_F(PlaylistFileTest, ListsTheTitlesInOrderAndIsManagedLikeATitle)
 {
+    MELODROP_SKIP_ON_WINDOWS("a rename to another letter case keeps the old spelling under Wine");
     ASSERT_TRUE(syncSucceeded(syncWithList("Urlaub")));
     EXPECT_EQ(w.snapshot(), playerAfterUrlaub()
                                 .file(".index.dat", indexOf({kKaese, kStrasse, "Urlaub.m3u"}))

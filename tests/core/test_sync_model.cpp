@@ -472,6 +472,7 @@ class SyncModelScriptTest : public testing::TestWithParam<Script>
 
 TEST_P(SyncModelScriptTest, PlayerAndIndexFollowTheModel)
 {
+    MELODROP_SKIP_ON_WINDOWS("the model's player tells letter case apart, as Linux does");
     ModelDriver d;
     d.head = std::string("script ") + GetParam().name;
     for (const std::string &op : GetParam().ops) {
@@ -554,6 +555,7 @@ class SyncModelRandomTest : public testing::TestWithParam<std::uint32_t>
 
 TEST_P(SyncModelRandomTest, PlayerAndIndexFollowTheModel)
 {
+    MELODROP_SKIP_ON_WINDOWS("the model's player tells letter case apart, as Linux does");
     std::mt19937 gen(GetParam());
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(gen() % n); };
     ModelDriver d;

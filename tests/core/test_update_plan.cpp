@@ -77,6 +77,8 @@ protected:
 TEST_P(PlanTest, PlanFollowsThePlayerAndChangesNothing)
 {
     const PlanCase &c = GetParam();
+    if (std::string_view(c.name) == "CaseVariantOfAPlaylistName")
+        MELODROP_SKIP_ON_WINDOWS("the player tells letter case apart, as Linux does");
     for (const auto &[name, bytes] : c.playerFiles)
         TempWorld::writeFile(w.player / "Musik" / pathOfUtf8(cp1252ToUtf8(name)), bytes);
     if (c.index)

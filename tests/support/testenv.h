@@ -65,3 +65,10 @@ std::filesystem::path testData(std::string_view name);
 // can mount a small file system; false without the right to mount (root) or
 // once the process has started threads of its own.
 bool enterPrivateMounts();
+
+// Leaves a test out of the Windows run (it is skipped there, saying why).
+#ifdef _WIN32
+#define MELODROP_SKIP_ON_WINDOWS(reason) GTEST_SKIP() << "not on Windows: " << (reason)
+#else
+#define MELODROP_SKIP_ON_WINDOWS(reason) static_cast<void>(0)
+#endif
