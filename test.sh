@@ -2,12 +2,13 @@
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
 # test through CTest; checks the desktop files and the Debian package, built from
 # a release build of the program alone (tests/package/check.sh); then runs a few
-# seconds of each fuzz target and the quick run of the benchmarks.
+# seconds of each fuzz target and the quick run of the benchmarks; last, builds
+# the core for Windows (scripts/build-windows.sh) and runs its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 melodrop_ensure_packages "${MELODROP_BUILD_PACKAGES[@]}" "${MELODROP_TEST_PACKAGES[@]}" \
-    "${MELODROP_PACKAGE_PACKAGES[@]}"
+    "${MELODROP_PACKAGE_PACKAGES[@]}" "${MELODROP_WINDOWS_PACKAGES[@]}"
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMELODROP_SANITIZE=ON >/dev/null
 cmake --build build-test
@@ -17,3 +18,5 @@ fuzz/run.sh 5
 if [ -x bench/run.sh ]; then
     bench/run.sh --quick
 fi
+scripts/build-windows.sh build-windows
+ctest --test-dir build-windows --output-on-failure

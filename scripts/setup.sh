@@ -33,3 +33,6 @@ MELODROP_TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth rsync python3 fusef
 MELODROP_TEST_PACKAGES+=(desktop-file-utils appstream)
 # The Debian package: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file.
 MELODROP_PACKAGE_PACKAGES=(dpkg-dev file)
+# The Windows build: MinGW-w64 (the POSIX threads flavour), GoogleTest's
+# sources, and Wine to run the tests and the bench driver.
+MELODROP_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 ninja-build cmake)

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -81,15 +82,12 @@ inline std::string keyOf(std::string_view bytes)
 inline std::string keyOfFile(const fs::path &path)
 {
     ContentKey key;
-    if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
-        char buffer[1 << 16];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            key.add(buffer, n);
-        std::fclose(f);
-    } else {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
         return "unreadable";
-    }
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        key.add(buffer, static_cast<std::size_t>(in.gcount()));
     return key.str();
 }
 
