@@ -35,4 +35,12 @@ if [ ! -f "$WINEPREFIX/.melodrop-ready" ]; then
         fi
     ) 9>"$prefix/.lock"
 fi
+# One server for the programs of a test run, kept for a while between them,
+# and Wine's own background programs (services, the desktop) started with it,
+# all apart from this program's output: whatever one of them inherits stays
+# open for as long as it runs, and whoever reads the output (CTest) waits for
+# it. With the server up, the warm-up is a program start of a few
+# milliseconds.
+setsid -f wineserver -p 20 </dev/null >/dev/null 2>&1 || true
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 exec wine "$@"
