@@ -11,7 +11,16 @@
 // The playlist name is given as the library file writes it (UTF-8, escapes not
 // decoded). An entries file holds one Windows-1252 path a line (LF), as
 // `resolve --print` writes them. Paths with drive letters resolve through the
-// drive folders of $XDG_CONFIG_HOME/melodrop/drives.
+// drive folders of $XDG_CONFIG_HOME/melodrop/drives. On Windows the paths are
+// the system's, in the ANSI code page as Windows hands them over; the
+// playlist name is taken from the wide command line and spelt in UTF-8.
+#ifdef _WIN32
+// The system's headers first: the layer's names then stay in namespace winapi.
+#include "winapi/windows/win32.h"
+
+#include <shellapi.h>
+#endif
+
 #include "iTunesPlugs.h"
 #include "winapi/errors.h"
 
@@ -28,6 +37,28 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The playlist name, argument `index`, in UTF-8 on every system.
+std::string playlistArgument(char **argv, int index)
+{
+#ifdef _WIN32
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::string name;
+    if (wide && index < count) {
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide[index], -1, nullptr, 0, nullptr, nullptr);
+        if (bytes > 0) {
+            name.resize(static_cast<std::size_t>(bytes));
+            WideCharToMultiByte(CP_UTF8, 0, wide[index], -1, name.data(), bytes, nullptr, nullptr);
+            name.pop_back(); // the closing NUL
+        }
+    }
+    LocalFree(wide);
+    return name;
+#else
+    return argv[index];
+#endif
+}
 
 double secondsSince(Clock::time_point start)
 {
@@ -79,7 +110,7 @@ int resolve(int argc, char **argv)
     if (argc != 4 && !(argc == 6 && std::strcmp(argv[4], "--print") == 0))
         usage();
     const auto start = Clock::now();
-    const std::vector<PlaylistEntry> entries = ResolvePlaylist(argv[2], argv[3]);
+    const std::vector<PlaylistEntry> entries = ResolvePlaylist(argv[2], playlistArgument(argv, 3));
     const double seconds = secondsSince(start);
     std::size_t empty = 0;
     for (const PlaylistEntry &e : entries)
@@ -144,7 +175,7 @@ int mem(int argc, char **argv)
         usage();
     const long before = statusKiB("VmRSS");
     const auto start = Clock::now();
-    const std::vector<PlaylistEntry> entries = ResolvePlaylist(argv[2], argv[3]);
+    const std::vector<PlaylistEntry> entries = ResolvePlaylist(argv[2], playlistArgument(argv, 3));
     const double seconds = secondsSince(start);
     // The peak is taken while the entries are still held: it covers the track
     // table at its fullest and the entries together.

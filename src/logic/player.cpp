@@ -43,9 +43,10 @@ bool FileIsThere(const std::string &windowsPath)
 std::string FindPlayer()
 {
     std::string player = texts::NotFound;
+    const DWORD drives = GetLogicalDrives();
     for (char letter = 'D'; letter <= 'Z'; ++letter) {
         const std::string drive{letter, ':'};
-        if (FileAge(drive + "\\" + texts::PlayerIndexName) != -1)
+        if ((drives & (DWORD(1) << (letter - 'A'))) && FileAge(drive + "\\" + texts::PlayerIndexName) != -1)
             player = drive;
     }
     return player;

@@ -89,6 +89,9 @@ bool isFolderUtf8(const std::string &utf8WindowsPath);
 
 namespace winapi {
 
+// The drives there are: bit 0 for A: to bit 25 for Z:.
+DWORD GetLogicalDrives();
+
 // The bytes free for the caller on the file system that holds the folder.
 BOOL GetDiskFreeSpaceExA(const char *directoryName, std::uint64_t *freeBytesAvailableToCaller);
 
@@ -262,6 +265,7 @@ using winapi::DeleteFileA;
 using winapi::GetDiskFreeSpaceA;
 using winapi::GetDiskFreeSpaceExA;
 using winapi::GetLastError;
+using winapi::GetLogicalDrives;
 using winapi::MOVEFILE_REPLACE_EXISTING;
 using winapi::MOVEFILE_WRITE_THROUGH;
 using winapi::MoveFileA;

@@ -415,6 +415,19 @@ TEST_F(FileApiTest, CopyFromAUtf8Source)
     EXPECT_EQ(TempWorld::readFile(drive / "Musik" / pathOfUtf8("K\xC3\xA4se.mp3")), "plastic love");
 }
 
+// --- GetLogicalDrives ---
+
+TEST_F(FileApiTest, LogicalDrivesAreTheDrivesThereAre)
+{
+    const auto has = [](DWORD drives, char letter) { return (drives & (DWORD(1) << (letter - 'A'))) != 0; };
+    const DWORD drives = GetLogicalDrives();
+    EXPECT_TRUE(has(drives, 'E'));
+    EXPECT_TRUE(has(drives, 'Z')); // the file system's root, on Linux and under Wine
+    EXPECT_FALSE(has(drives, 'Q'));
+    world.mapDrive('Q');
+    EXPECT_TRUE(has(GetLogicalDrives(), 'Q'));
+}
+
 // --- ExclusiveFileLock ---
 
 TEST_F(FileApiTest, LockIsHeldByOneAtATime)

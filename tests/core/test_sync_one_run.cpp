@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -103,6 +107,73 @@ TEST_F(OneRunTest, ASecondRunOnThePlayerEndsAtOnceAndChangesNothing)
     }
 }
 #endif
+
+// Stops the run at its first progress report on the copies and waits there
+// until let go, for a run on a thread of its own.
+class HeldProgress : public SyncProgress
+{
+public:
+    void copying(int, int) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_reached)
+            return;
+        m_reached = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+    }
+    void waitUntilReached()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_reached; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_reached = false;
+    bool m_released = false;
+};
+
+// The same within one process, on both systems: the lock is not the
+// process's but the run's.
+TEST_F(OneRunTest, ARunOnAnotherThreadHoldsThePlayer)
+{
+    HeldProgress progress;
+    SyncOptions options;
+    options.progress = &progress;
+    bool firstSucceeded = false;
+    std::thread first([&] {
+        try {
+            firstSucceeded = syncSucceeded(SyncPlaylist(w.library, "E:", "Urlaub", "Musik\\", options));
+        } catch (...) {
+            progress.release();
+        }
+    });
+    progress.waitUntilReached();
+    const std::string whileHeld = w.snapshot();
+    try {
+        SyncPlaylist(w.library, "E:", "urlaub", "Musik\\");
+        ADD_FAILURE() << "a second run went ahead";
+    } catch (const ESyncError &e) {
+        EXPECT_EQ(e.message(), texts::PlayerBusy);
+    }
+    EXPECT_EQ(w.snapshot(), whileHeld);
+    progress.release();
+    first.join();
+    EXPECT_TRUE(firstSucceeded);
+    EXPECT_EQ(w.snapshot(), playerAfterUrlaub().str());
+    // The player is free again.
+    const SyncReport after = sync("Urlaub");
+    EXPECT_TRUE(syncSucceeded(after)) << syncReportText(after);
+    EXPECT_EQ(after.alreadyThereCount, 2);
+}
 
 #ifndef _WIN32 // Linux only: fork, and symbolic links
 TEST_F(OneRunTest, ANewIndexLeftBehindIsGoneAfterTheNextRun)

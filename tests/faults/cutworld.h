@@ -97,7 +97,8 @@ inline std::map<std::string, std::string> state(const fs::path &dir)
 {
     std::map<std::string, std::string> out;
     for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string rel = it->path().lexically_relative(dir).string();
+        const std::u8string relative = it->path().lexically_relative(dir).generic_u8string();
+        const std::string rel(relative.begin(), relative.end());
         if (it->is_symlink())
             out[rel] = "l " + fs::read_symlink(it->path()).string();
         else if (it->is_directory())
@@ -161,7 +162,7 @@ public:
         for (std::size_t i = 0; i < sources.size(); ++i) {
             const Source &s = sources[i];
             const std::string bytes = randomBytes(s.size, static_cast<std::uint32_t>(1000 + i));
-            TempWorld::writeFile(pc / "Musik" / s.album / s.disk, bytes);
+            TempWorld::writeFile(pc / "Musik" / pathOfUtf8(s.album) / pathOfUtf8(s.disk), bytes);
             const std::string id = std::to_string(200 + i);
             library.tracks.push_back({id, "C:/Musik/" + s.album + "/" + urlPath(s.disk)});
             items.push_back(id);

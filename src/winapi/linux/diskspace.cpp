@@ -1,5 +1,5 @@
-// The free room of a drive and its cluster, from the file system that holds
-// the Windows path.
+// The drives there are, and the free room of a drive and its cluster, from
+// the file system that holds the Windows path.
 #include "winapi/fileapi.h"
 
 #include "linux/paths.h"
@@ -50,6 +50,17 @@ static BOOL GetDiskFreeSpaceAErrno(const char *rootPathName, DWORD *sectorsPerCl
     if (totalNumberOfClusters)
         *totalNumberOfClusters = clamp(st.f_blocks * st.f_frsize / (unit ? unit : 1));
     return 1;
+}
+
+DWORD winapi::GetLogicalDrives()
+{
+    // A drive is there when its root leads to a folder (drives.h).
+    DWORD drives = 0;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (isFolder(std::string{letter, ':', '\\'}))
+            drives |= DWORD(1) << (letter - 'A');
+    }
+    return drives;
 }
 
 BOOL winapi::GetDiskFreeSpaceExA(const char *directoryName, std::uint64_t *freeBytesAvailableToCaller)

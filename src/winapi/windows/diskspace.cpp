@@ -1,7 +1,13 @@
-// The free room of a drive and its cluster, from the system.
+// The drives there are, and the free room of a drive and its cluster, from
+// the system.
 #include "winapi/windows/win32.h"
 
 #include "winapi/fileapi.h"
+
+winapi::DWORD winapi::GetLogicalDrives()
+{
+    return ::GetLogicalDrives();
+}
 
 winapi::BOOL winapi::GetDiskFreeSpaceExA(const char *directoryName, std::uint64_t *freeBytesAvailableToCaller)
 {
