@@ -61,7 +61,6 @@ protected:
 
 TEST_F(MovedLibrary, TracksBelowTheMusicFolderAreFoundBesideTheLibrary)
 {
-    MELODROP_SKIP_ON_WINDOWS("the Music Folder's move is not found under Wine yet");
     EXPECT_EQ(paths(), (std::vector<std::string>{
                            "D:\\Kopie\\iTunes\\iTunes Media\\Music\\K\xFCnstler\\Album\\01 Eins.mp3",
                            // moved by its text alone: that its file is missing is the update's to tell
@@ -83,7 +82,6 @@ TEST_F(MovedLibrary, MusicFolderThatIsThereMovesNothing)
 
 TEST_F(MovedLibrary, BothSpellingsOfAPathOutsideWindows1252Move)
 {
-    MELODROP_SKIP_ON_WINDOWS("the Music Folder's move is not found under Wine yet");
     const std::vector<PlaylistEntry> japan = entries("Japan");
     ASSERT_EQ(japan.size(), 2u);
     EXPECT_TRUE(japan[0].outsideCp1252);
@@ -110,7 +108,6 @@ TEST_F(MovedLibrary, WithoutAMusicFolderLineNothingMoves)
 
 TEST_F(MovedLibrary, SyncCopiesWhatWasFoundAndReportsTheRest)
 {
-    MELODROP_SKIP_ON_WINDOWS("the Music Folder's move is not found under Wine yet");
     const fs::path player = world.mapDrive('E');
     const SyncReport report = SyncPlaylist("D:\\Kopie\\iTunes\\iTunes Music Library.xml", "E:", "Mix", "");
     EXPECT_EQ(TempWorld::readFile(player / "01 Eins.mp3"), "eins");

@@ -127,9 +127,11 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return m_reached; });
     }
+    // Also when the run ends without a copy: nobody waits for it then.
     void release()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_reached = true;
         m_released = true;
         m_changed.notify_all();
     }
@@ -153,9 +155,21 @@ TEST_F(OneRunTest, ARunOnAnotherThreadHoldsThePlayer)
         try {
             firstSucceeded = syncSucceeded(SyncPlaylist(w.library, "E:", "Urlaub", "Musik\\", options));
         } catch (...) {
-            progress.release();
         }
+        progress.release();
     });
+    // The first run goes on and ends however this test ends.
+    struct Joined
+    {
+        HeldProgress &progress;
+        std::thread &thread;
+        ~Joined()
+        {
+            progress.release();
+            if (thread.joinable())
+                thread.join();
+        }
+    } joined{progress, first};
     progress.waitUntilReached();
     const std::string whileHeld = w.snapshot();
     try {
@@ -163,6 +177,8 @@ TEST_F(OneRunTest, ARunOnAnotherThreadHoldsThePlayer)
         ADD_FAILURE() << "a second run went ahead";
     } catch (const ESyncError &e) {
         EXPECT_EQ(e.message(), texts::PlayerBusy);
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << "the second run stopped with: " << e.what();
     }
     EXPECT_EQ(w.snapshot(), whileHeld);
     progress.release();

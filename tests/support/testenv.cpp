@@ -50,6 +50,14 @@ std::string TempWorld::snapshot(const fs::path &dir)
             lines[rel] = "d " + rel + "/";
             continue;
         }
+        // A file another holds exclusively (a run's lock file on Windows)
+        // shows as held.
+        std::ifstream probe(it->path(), std::ios::binary);
+        if (!probe) {
+            lines[rel] = "f " + rel + " held";
+            continue;
+        }
+        probe.close();
         std::string content = readFile(it->path());
         std::string shown;
         if (content.size() <= 200) {

@@ -3,6 +3,7 @@
 #include "testenv.h"
 
 #include <cstdlib>
+#include <cwctype>
 #include <random>
 #include <stdexcept>
 #include <sys/utime.h>
@@ -24,6 +25,31 @@ fs::path drivesFolder()
             c = '\\';
     }
     return pathOfUtf8(windowsPath);
+}
+
+// The entries of C:\\ and of the folders there, one level deep: what a test
+// may add below the system drive's root.
+std::vector<fs::path> systemDriveEntries()
+{
+    std::vector<fs::path> entries;
+    std::error_code ec;
+    for (const fs::directory_entry &top : fs::directory_iterator("C:\\", ec)) {
+        entries.push_back(top.path());
+        if (top.is_directory(ec) && !top.is_symlink(ec)) {
+            for (const fs::directory_entry &inner : fs::directory_iterator(top.path(), ec))
+                entries.push_back(inner.path());
+        }
+    }
+    return entries;
+}
+
+// A path as the system drive compares it: without regard to letter case.
+std::wstring foldedName(const fs::path &path)
+{
+    std::wstring name = path.wstring();
+    for (wchar_t &c : name)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return name;
 }
 
 } // namespace
@@ -53,13 +79,10 @@ TempWorld::~TempWorld()
     for (const fs::path &drive : m_drives)
         fs::remove_all(drive, ec);
     if (m_systemDriveMapped) {
-        std::vector<fs::path> added;
-        for (const fs::directory_entry &entry : fs::directory_iterator("C:\\", ec)) {
-            if (!m_systemDriveBefore.count(entry.path().filename().wstring()))
-                added.push_back(entry.path());
+        for (const fs::path &entry : systemDriveEntries()) {
+            if (!m_systemDriveBefore.count(foldedName(entry)))
+                fs::remove_all(entry, ec);
         }
-        for (const fs::path &path : added)
-            fs::remove_all(path, ec);
     }
     fs::remove_all(m_root, ec);
 }
@@ -69,12 +92,12 @@ fs::path TempWorld::mapDrive(char letter, bool)
     const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     if (lower == 'c') {
         // The prefix's own system drive: the world adds entries to its root
-        // and removes those again, never one that was there before.
-        const fs::path root = "C:\\";
-        for (const fs::directory_entry &entry : fs::directory_iterator(root))
-            m_systemDriveBefore.insert(entry.path().filename().wstring());
+        // and to the folders there (C:\\Users), and removes those again,
+        // never one that was there before.
+        for (const fs::path &entry : systemDriveEntries())
+            m_systemDriveBefore.insert(foldedName(entry));
         m_systemDriveMapped = true;
-        return root;
+        return "C:\\";
     }
     if (lower < 'd' || lower > 'y')
         throw std::runtime_error(std::string("no drive folder for ") + letter + ":");

@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <share.h>
 #include <sys/stat.h>
 
 namespace {
@@ -226,12 +225,18 @@ ExclusiveFileLock::Outcome ExclusiveFileLock::take(const std::string &windowsPat
     // system when that one closes it (or ends). A lock file that a player
     // taken away kept stands in no one's way: it is opened as it is.
     const std::string lockPath = windowsPath + ".lock";
-    int fd = -1;
-    const errno_t failed = ::_sopen_s(&fd, lockPath.c_str(), _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT | _O_TEMPORARY,
-                                      _SH_DENYRW, _S_IREAD | _S_IWRITE);
-    if (failed != 0 || fd < 0) {
+    HANDLE lockFile = ::CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (lockFile == INVALID_HANDLE_VALUE) {
         // A file made here stays: the holder may already use it.
-        return _doserrno == ERROR_SHARING_VIOLATION ? Outcome::Busy : Outcome::NotTaken;
+        const DWORD error = ::GetLastError();
+        return error == ERROR_SHARING_VIOLATION ? Outcome::Busy : Outcome::NotTaken;
+    }
+    // Kept as the C runtime's file number, which closes the handle with it.
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(lockFile), _O_RDWR);
+    if (fd < 0) {
+        ::CloseHandle(lockFile);
+        return Outcome::NotTaken;
     }
     m_fd = fd;
     m_created = created;
