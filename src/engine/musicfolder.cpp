@@ -5,7 +5,6 @@
 #include "winapi/errors.h"
 #include "winapi/fileapi.h"
 
-
 namespace {
 
 constexpr std::string_view kMusicFolderKey = "<key>Music Folder</key><string>";

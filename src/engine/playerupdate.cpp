@@ -8,11 +8,11 @@
 #include "common/cp1252.h"
 #include "engine/copybatches.h"
 #include "engine/texthelpers.h"
-#include "winapi/nativepath.h"
 #include "texts.h"
 #include "winapi/errorcodes.h"
 #include "winapi/errors.h"
 #include "winapi/fileapi.h"
+#include "winapi/nativepath.h"
 #include "winapi/textfile.h"
 
 #include <algorithm>

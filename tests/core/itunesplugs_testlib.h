@@ -42,7 +42,7 @@ public:
     };
     struct Playlist
     {
-        std::string name;                        // as written between the tags
+        std::string name;                              // as written between the tags
         std::optional<std::vector<std::string>> items; // nothing: no item array at all
     };
 
@@ -174,8 +174,10 @@ private:
 // their UTF-8 spellings on disk.
 inline const std::string kKaese = "01 K\xE4se & Brot.mp3";
 inline const std::string kKaeseDisk = "01 K\xC3\xA4se & Brot.mp3";
-inline const std::string kStrasse = "02 Stra\xDF" "e.mp3";
-inline const std::string kStrasseDisk = "02 Stra\xC3\x9F" "e.mp3";
+inline const std::string kStrasse = "02 Stra\xDF"
+                                    "e.mp3";
+inline const std::string kStrasseDisk = "02 Stra\xC3\x9F"
+                                        "e.mp3";
 inline const std::string kCafe = "03 Caf\xE9 \xE0 Paris.mp3";
 inline const std::string kCafeDisk = "03 Caf\xC3\xA9 \xC3\xA0 Paris.mp3";
 inline const std::string kStille = "Stille.mp3";

@@ -56,10 +56,9 @@ protected:
 
 // ---- ListPlaylists ----
 
-const std::vector<std::string> kFixtureNames = {"Mediathek",   "Urlaub",      "Urlaub 2",
-                                                "urlaub",      "Rock &#38; Roll", "M\xC3\xBCsli",
-                                                "Ohne Titel",  "Doppelt",     "Leere Liste",
-                                                "Urlaub"};
+const std::vector<std::string> kFixtureNames = {"Mediathek",       "Urlaub",       "Urlaub 2",   "urlaub",
+                                                "Rock &#38; Roll", "M\xC3\xBCsli", "Ohne Titel", "Doppelt",
+                                                "Leere Liste",     "Urlaub"};
 
 TEST_F(LibraryTest, ListsEveryPlaylistInFileOrderAsRawBytes)
 {
@@ -119,15 +118,19 @@ INSTANTIATE_TEST_SUITE_P(
         NameLineCase{"ClosingTagBeforeOpening", {"</string>\t<key>Name</key><string>Eins"}, {""}},
         // The first "<string>" and the first "</string>" of the line bound the name.
         NameLineCase{"FirstTagsOfLine", {"\t\t\t<key>Name</key><string>A</string><string>B</string>"}, {"A"}},
-        NameLineCase{"AnyIndentation", {"<key>Name</key><string>Links</string>", "    <key>Name</key><string>Leer</string>"},
+        NameLineCase{"AnyIndentation",
+                     {"<key>Name</key><string>Links</string>", "    <key>Name</key><string>Leer</string>"},
                      {"Links", "Leer"}},
-        NameLineCase{"MarkerCaseCounts", {"\t\t\t<key>name</key><string>klein</string>", "\t\t\t<key>Name</key><string>Gross</string>"},
+        NameLineCase{"MarkerCaseCounts",
+                     {"\t\t\t<key>name</key><string>klein</string>", "\t\t\t<key>Name</key><string>Gross</string>"},
                      {"Gross"}},
         // A line that holds the start of the marker before the whole of it.
-        NameLineCase{"PartialMarkerFirst", {"<key>Name</key><key>Name</key><strin<key>Name</key><string>X</string>"}, {"X"}},
+        NameLineCase{
+            "PartialMarkerFirst", {"<key>Name</key><key>Name</key><strin<key>Name</key><string>X</string>"}, {"X"}},
         NameLineCase{"MarkerAtLineEnd", {"</string>x<key>Name</key><string>"}, {""}},
         NameLineCase{"LoneCarriageReturnDropped", {"\t\t\t<key>Name</key><string>Ro\rck</string>"}, {"Rock"}},
-        NameLineCase{"DuplicatesStay", {"<key>Name</key><string>X</string>", "<key>Name</key><string>X</string>"}, {"X", "X"}}),
+        NameLineCase{
+            "DuplicatesStay", {"<key>Name</key><string>X</string>", "<key>Name</key><string>X</string>"}, {"X", "X"}}),
     [](const testing::TestParamInfo<NameLineCase> &row) { return std::string(row.param.name); });
 
 TEST_F(LibraryTest, NameLineThatIsTheLastLineAddsNothing)
@@ -198,7 +201,7 @@ TEST_F(LibraryTest, MissingFileClearsListAndRaises)
 class BreakingList : public RecordingList
 {
 public:
-    explicit BreakingList(std::string nativePath) : m_path(std::move(nativePath)) {}
+    explicit BreakingList(std::string nativePath) : m_path(std::move(nativePath)) { }
     void add(const std::string &name) override
     {
         RecordingList::add(name);
@@ -325,10 +328,10 @@ TEST_F(LibraryTest, UnknownPlaylistStopsWithMessage)
         std::string name;
         std::string message;
     };
-    for (const Case &c : {Case{"Gibt es nicht", "Playliste \x84Gibt es nicht\x93 nicht gefunden"},
-                          Case{"", "Playliste \x84\x93 nicht gefunden"},
-                          Case{"Urlau", "Playliste \x84Urlau\x93 nicht gefunden"},
-                          Case{"Rock & Roll", "Playliste \x84Rock & Roll\x93 nicht gefunden"}}) {
+    for (const Case &c :
+         {Case{"Gibt es nicht", "Playliste \x84Gibt es nicht\x93 nicht gefunden"},
+          Case{"", "Playliste \x84\x93 nicht gefunden"}, Case{"Urlau", "Playliste \x84Urlau\x93 nicht gefunden"},
+          Case{"Rock & Roll", "Playliste \x84Rock & Roll\x93 nicht gefunden"}}) {
         try {
             ResolvePlaylist(path, c.name);
             ADD_FAILURE() << "no error for " << c.name;
@@ -340,8 +343,8 @@ TEST_F(LibraryTest, UnknownPlaylistStopsWithMessage)
 
 TEST_F(LibraryTest, FileWithoutTracksMarkerIsNoLibrary)
 {
-    for (const std::string &text : {std::string(""), std::string("kein XML\n"),
-                                    std::string("\t<key>tracks</key>\n\t<dict>\n\t</dict>\n")}) {
+    for (const std::string &text :
+         {std::string(""), std::string("kein XML\n"), std::string("\t<key>tracks</key>\n\t<dict>\n\t</dict>\n")}) {
         const std::string path = install(text);
         try {
             ResolvePlaylist(path, "Urlaub");
@@ -414,7 +417,8 @@ TEST_F(LibraryTest, LocationKeyCaseCounts)
     std::string text = lib.text();
     // Track 1 gets a Location line in small letters: not a Location line.
     const std::string anchor = "<key>Name</key><string>Titel 1</string>\n";
-    text.insert(text.find(anchor) + anchor.size(), "\t\t\t<key>location</key><string>file://localhost/C:/eins.mp3</string>\n");
+    text.insert(text.find(anchor) + anchor.size(),
+                "\t\t\t<key>location</key><string>file://localhost/C:/eins.mp3</string>\n");
     const auto entries = ResolvePlaylist(install(text), "P");
     EXPECT_EQ(pathsOf(entries), (std::vector<std::string>{"", "C:\\zwei.mp3"}));
 }
@@ -445,13 +449,15 @@ TEST_F(LibraryTest, LaterTrackOfOneIdCounts)
 TEST_F(LibraryTest, EveryIdThatConvertsIsStored)
 {
     LibraryText lib;
-    lib.tracks = {{"0", "C:/null.mp3"},         {"-5", "C:/minus.mp3"},     {"2147483647", "C:/max.mp3"},
-                  {"1048581", "C:/dicht.mp3"},  {"3000000", "C:/weit.mp3"}, {"$1F", "C:/hex.mp3"},
+    lib.tracks = {{"0", "C:/null.mp3"},        {"-5", "C:/minus.mp3"},     {"2147483647", "C:/max.mp3"},
+                  {"1048581", "C:/dicht.mp3"}, {"3000000", "C:/weit.mp3"}, {"$1F", "C:/hex.mp3"},
                   {"100001", "C:/gross.mp3"}};
-    lib.playlists = {{"P", std::vector<std::string>{"3000000", "-5", "0", "2147483647", "31", "1048581", "100001", "6"}}};
+    lib.playlists = {
+        {"P", std::vector<std::string>{"3000000", "-5", "0", "2147483647", "31", "1048581", "100001", "6"}}};
     const auto entries = ResolvePlaylist(install(lib.text()), "P");
-    EXPECT_EQ(pathsOf(entries), (std::vector<std::string>{"C:\\weit.mp3", "C:\\minus.mp3", "C:\\null.mp3", "C:\\max.mp3",
-                                                          "C:\\hex.mp3", "C:\\dicht.mp3", "C:\\gross.mp3", ""}));
+    EXPECT_EQ(pathsOf(entries),
+              (std::vector<std::string>{"C:\\weit.mp3", "C:\\minus.mp3", "C:\\null.mp3", "C:\\max.mp3", "C:\\hex.mp3",
+                                        "C:\\dicht.mp3", "C:\\gross.mp3", ""}));
 }
 
 TEST_F(LibraryTest, IdsJustBeyondTheDirectTableStayFound)
@@ -459,12 +465,15 @@ TEST_F(LibraryTest, IdsJustBeyondTheDirectTableStayFound)
     // The first id lies just past what the table addresses directly after one
     // track; the second, a little lower, widens the table over the first.
     LibraryText lib;
-    lib.tracks = {{"1048580", "C:/erst.mp3"}, {"1048583", "C:/dann.mp3"}, {"1048590", "C:/alt.mp3"},
-                  {"1048590", "C:/neu.mp3"}, {"1048577", "C:/klein.mp3"}};
+    lib.tracks = {{"1048580", "C:/erst.mp3"},
+                  {"1048583", "C:/dann.mp3"},
+                  {"1048590", "C:/alt.mp3"},
+                  {"1048590", "C:/neu.mp3"},
+                  {"1048577", "C:/klein.mp3"}};
     lib.playlists = {{"P", std::vector<std::string>{"1048580", "1048583", "1048590", "1048577", "1048579"}}};
     const auto entries = ResolvePlaylist(install(lib.text()), "P");
-    EXPECT_EQ(pathsOf(entries), (std::vector<std::string>{"C:\\erst.mp3", "C:\\dann.mp3", "C:\\neu.mp3",
-                                                          "C:\\klein.mp3", ""}));
+    EXPECT_EQ(pathsOf(entries),
+              (std::vector<std::string>{"C:\\erst.mp3", "C:\\dann.mp3", "C:\\neu.mp3", "C:\\klein.mp3", ""}));
 }
 
 TEST_F(LibraryTest, ManyTracksAndItems)

@@ -35,7 +35,8 @@ protected:
         };
         library.playlists = {{"Mix", std::vector<std::string>{"1", "2", "3", "4", "5"}},
                              {"Japan", std::vector<std::string>{"6", "7"}}};
-        TempWorld::writeFile(copy / "iTunes Media" / "Music" / pathOfUtf8("K\xC3\xBCnstler") / "Album" / "01 Eins.mp3", "eins");
+        TempWorld::writeFile(copy / "iTunes Media" / "Music" / pathOfUtf8("K\xC3\xBCnstler") / "Album" / "01 Eins.mp3",
+                             "eins");
         TempWorld::writeFile(copy / "iTunes Media" / "Music" / pathOfUtf8("05 F\xC3\xBCnf.mp3"), "fuenf");
         TempWorld::writeFile(copy / "iTunes MediaX" / "04 Vier.mp3", "vier");
         TempWorld::writeFile(copy / "iTunes Music Library.xml", library.text());

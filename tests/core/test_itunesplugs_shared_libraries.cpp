@@ -23,7 +23,7 @@ protected:
         if (!fs::is_directory(folder)) {
             // Said on the output as well: a skip is easy to overlook in a summary.
             std::printf("[  SKIPPED ] no folder of real libraries at %s (set MELODROP_SHARED_LIBRARIES)\n",
-                        folder.c_str());
+                        utf8Of(folder).c_str());
             GTEST_SKIP() << "no folder of real libraries at " << folder << " (set MELODROP_SHARED_LIBRARIES)";
         }
         MELODROP_SKIP_ON_WINDOWS("the library folder is mapped to L: by a link of the drive table");

@@ -33,19 +33,15 @@ const ErrnoCase kErrnoCases[] = {
     ErrnoCase{"ENOENT", ENOENT, 2}, ErrnoCase{"ENOTDIR", ENOTDIR, 3}, ErrnoCase{"EACCES", EACCES, 5},
     ErrnoCase{"EPERM", EPERM, 5}, ErrnoCase{"EROFS", EROFS, 5}, ErrnoCase{"EISDIR", EISDIR, 5},
     ErrnoCase{"EMFILE", EMFILE, 4}, ErrnoCase{"ENFILE", ENFILE, 4}, ErrnoCase{"ENOSPC", ENOSPC, 101},
-    ErrnoCase{"EEXIST", EEXIST, 80}, ErrnoCase{"EBUSY", EBUSY, 32},
-    ErrnoCase{"ETXTBSY", ETXTBSY, 32}, ErrnoCase{"ENAMETOOLONG", ENAMETOOLONG, 206},
-    ErrnoCase{"ENODEV", ENODEV, 21}, ErrnoCase{"ENXIO", ENXIO, 21},
-    ErrnoCase{"EINVAL", EINVAL, 87},
-    ErrnoCase{"ENOMEM", ENOMEM, 8}, ErrnoCase{"EIO", EIO, 31},
+    ErrnoCase{"EEXIST", EEXIST, 80}, ErrnoCase{"EBUSY", EBUSY, 32}, ErrnoCase{"ETXTBSY", ETXTBSY, 32},
+    ErrnoCase{"ENAMETOOLONG", ENAMETOOLONG, 206}, ErrnoCase{"ENODEV", ENODEV, 21}, ErrnoCase{"ENXIO", ENXIO, 21},
+    ErrnoCase{"EINVAL", EINVAL, 87}, ErrnoCase{"ENOMEM", ENOMEM, 8}, ErrnoCase{"EIO", EIO, 31},
     // Anything without a match is a general failure, never the raw errno.
-    ErrnoCase{"ELOOP", ELOOP, 31}, ErrnoCase{"ECONNRESET", ECONNRESET, 31},
-    ErrnoCase{"EAGAIN", EAGAIN, 31}, ErrnoCase{"Zero", 0, 31}, ErrnoCase{"Unknown", 4711, 31}
-};
+    ErrnoCase{"ELOOP", ELOOP, 31}, ErrnoCase{"ECONNRESET", ECONNRESET, 31}, ErrnoCase{"EAGAIN", EAGAIN, 31},
+    ErrnoCase{"Zero", 0, 31}, ErrnoCase{"Unknown", 4711, 31}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Platform, ErrnoMapping, testing::ValuesIn(kErrnoCases),
-    [](const testing::TestParamInfo<ErrnoCase> &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Platform, ErrnoMapping, testing::ValuesIn(kErrnoCases),
+                         [](const testing::TestParamInfo<ErrnoCase> &p) { return std::string(p.param.name); });
 
 struct MessageCase
 {

@@ -423,7 +423,7 @@ TEST_F(FileApiTest, LogicalDrivesAreTheDrivesThereAre)
     const DWORD drives = GetLogicalDrives();
     EXPECT_TRUE(has(drives, 'E'));
     EXPECT_TRUE(has(drives, 'Z')); // the file system's root, on Linux and under Wine
-#ifndef _WIN32 // Wine counts a letter whose folder is not there (drives/ of its prefix)
+#ifndef _WIN32                     // Wine counts a letter whose folder is not there (drives/ of its prefix)
     EXPECT_FALSE(has(drives, 'Q'));
 #endif
     world.mapDrive('Q');

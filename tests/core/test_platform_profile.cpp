@@ -75,10 +75,17 @@ TEST_P(ProfileTable, Behaves)
     // Linux implementation, which follows Windows), the row is left out of
     // the run under Wine. R19: a bare name is the Windows directory of the
     // drive table.
-    static const std::set<std::string> wineDiffers = {
-        "R19", "X1Utf8MarkIsOrdinaryBytes", "X2BytesBeforeFirstSectionKept", "X3OnlyChangedLineRewritten",
-        "X11EmptyKeyIsNotFound", "NewKeyAfterLastNonBlankLine", "NewKeyKeepsLfLineEnds", "ChangedLineLosesItsSpacing",
-        "CommentNeverMatches", "EmptyKeyWriteRefused", "Utf16UnrepresentableReadsAsQuestionMark"};
+    static const std::set<std::string> wineDiffers = {"R19",
+                                                      "X1Utf8MarkIsOrdinaryBytes",
+                                                      "X2BytesBeforeFirstSectionKept",
+                                                      "X3OnlyChangedLineRewritten",
+                                                      "X11EmptyKeyIsNotFound",
+                                                      "NewKeyAfterLastNonBlankLine",
+                                                      "NewKeyKeepsLfLineEnds",
+                                                      "ChangedLineLosesItsSpacing",
+                                                      "CommentNeverMatches",
+                                                      "EmptyKeyWriteRefused",
+                                                      "Utf16UnrepresentableReadsAsQuestionMark"};
     if (wineDiffers.count(GetParam().id))
         MELODROP_SKIP_ON_WINDOWS("Wine's profile functions differ here");
     TempWorld world;

@@ -83,7 +83,10 @@ struct PoolTrack
     bool dated1975 = false; // its file carries a time stamp from before 1980, as files from archives do
 
     std::string path() const { return "C:\\Musik\\" + folder + "\\" + name; }
-    fs::path disk(const fs::path &pc) const { return pc / "Musik" / pathOfUtf8(utf8Of(folder)) / pathOfUtf8(utf8Of(name)); }
+    fs::path disk(const fs::path &pc) const
+    {
+        return pc / "Musik" / pathOfUtf8(utf8Of(folder)) / pathOfUtf8(utf8Of(name));
+    }
 };
 
 // Two albums with a title of the same file name, a third whose name differs

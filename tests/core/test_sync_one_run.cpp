@@ -154,8 +154,7 @@ TEST_F(OneRunTest, ARunOnAnotherThreadHoldsThePlayer)
     std::thread first([&] {
         try {
             firstSucceeded = syncSucceeded(SyncPlaylist(w.library, "E:", "Urlaub", "Musik\\", options));
-        } catch (...) {
-        }
+        } catch (...) { }
         progress.release();
     });
     // The first run goes on and ends however this test ends.

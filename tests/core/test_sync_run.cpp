@@ -239,8 +239,9 @@ TEST_F(SyncNamesTest, NamesOutsideWindows1252AreCopied)
 #ifdef _WIN32
     EXPECT_EQ(report.notCopied[0].detail, "C:\\Musik\\" + japanese + "\\weg\xE2\x99\xAA.mp3");
 #else
-    EXPECT_EQ(report.notCopied[0].detail,
-              (w.world.root() / "config/melodrop/drives/c:/Musik" / japanese / pathOfUtf8("weg\xE2\x99\xAA.mp3")).string());
+    EXPECT_EQ(
+        report.notCopied[0].detail,
+        (w.world.root() / "config/melodrop/drives/c:/Musik" / japanese / pathOfUtf8("weg\xE2\x99\xAA.mp3")).string());
 #endif
     EXPECT_NE(syncReportText(report).find("weg\xE2\x99\xAA.mp3 (Quelle fehlt)"), std::string::npos);
 }

@@ -147,7 +147,8 @@ TEST_F(SyncSafetyTest, FileAlreadyThereFromSameSourceIsSuccess)
     EXPECT_TRUE(syncSucceeded(report));
     EXPECT_EQ(report.alreadyThereCount, 1);
     EXPECT_EQ(report.copiedCount, 1);
-    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / pathOfUtf8("01 K\xC3\xA4se & Brot (Album Zwei).mp3")), "kaese-zwei");
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / pathOfUtf8("01 K\xC3\xA4se & Brot (Album Zwei).mp3")),
+              "kaese-zwei");
     const SyncReport same = UpdatePlayer({{101, kKaeseEins}, {101, kKaeseEins}}, "E:", "Musik\\");
     EXPECT_TRUE(syncSucceeded(same));
 }

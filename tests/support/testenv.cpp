@@ -84,4 +84,3 @@ fs::path testData(std::string_view name)
 {
     return fs::path(MELODROP_TEST_DATA) / name;
 }
-

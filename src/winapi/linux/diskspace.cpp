@@ -34,7 +34,9 @@ static BOOL GetDiskFreeSpaceAErrno(const char *rootPathName, DWORD *sectorsPerCl
         errno = ENOENT;
         return 0;
     }
-    struct statvfs st{};
+    struct statvfs st
+    {
+    };
     if (statvfs(native->c_str(), &st) != 0)
         return 0;
     // The file system's unit of allocation stands for the cluster.

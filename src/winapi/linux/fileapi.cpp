@@ -265,8 +265,8 @@ static BOOL CopyFileAErrno(const char *existingFileName, const char *newFileName
 static BOOL CopyFileExAErrno(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
                              DWORD copyFlags, bool sourceIsUtf8)
 {
-    const std::optional<PendingCopy> copy =
-        copyIntoTemporary(existingFileName, newFileName, cancel, copyFlags, true, sourceIsUtf8);
+    const std::optional<PendingCopy> copy = copyIntoTemporary(existingFileName, newFileName, cancel, copyFlags, true,
+                                                              sourceIsUtf8);
     return copy && placeCopy(*copy) ? 1 : 0;
 }
 

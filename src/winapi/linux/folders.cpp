@@ -125,11 +125,14 @@ bool FolderFiles::fileExists(const std::string &name) const
 
 std::optional<std::uint64_t> FolderFiles::fileSize(const std::string &name) const
 {
-    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = std::all_of(name.begin(), name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     const std::string native = ascii ? name : cp1252ToUtf8(name);
     if (m_fd < 0 || m_index.find(native) == NameIndex::kNone)
         return ::fileSize(m_prefix + name);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (fstatat(m_fd, native.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode))
         return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
@@ -204,7 +207,9 @@ std::optional<std::uint64_t> sizeOf(const std::optional<std::string> &native, bo
 {
     if (!native)
         return std::nullopt;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if ((followLinks ? stat(native->c_str(), &st) : lstat(native->c_str(), &st)) != 0 || S_ISDIR(st.st_mode))
         return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);

@@ -141,19 +141,18 @@ void dropCopy(const PendingCopy &copy)
     ::DeleteFileA(copy.temporary.c_str());
 }
 
-winapi::BOOL winapi::CopyFileExA(const char *existingFileName, const char *newFileName,
-                                 const std::atomic<bool> *cancel, DWORD copyFlags, bool sourceIsUtf8)
+winapi::BOOL winapi::CopyFileExA(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
+                                 DWORD copyFlags, bool sourceIsUtf8)
 {
     const bool failIfExists = (copyFlags & COPY_FILE_FAIL_IF_EXISTS) != 0;
-    const std::optional<PendingCopy> copy =
-        copyIntoTemporary(existingFileName, newFileName, cancel, failIfExists, true, sourceIsUtf8);
+    const std::optional<PendingCopy> copy = copyIntoTemporary(existingFileName, newFileName, cancel, failIfExists, true,
+                                                              sourceIsUtf8);
     return copy && placeCopy(*copy) ? 1 : 0;
 }
 
 winapi::BOOL winapi::CopyFileA(const char *existingFileName, const char *newFileName, BOOL failIfExists)
 {
-    return winapi::CopyFileExA(existingFileName, newFileName, nullptr,
-                               failIfExists ? COPY_FILE_FAIL_IF_EXISTS : 0);
+    return winapi::CopyFileExA(existingFileName, newFileName, nullptr, failIfExists ? COPY_FILE_FAIL_IF_EXISTS : 0);
 }
 
 winapi::BOOL winapi::CreateDirectoryA(const char *pathName)

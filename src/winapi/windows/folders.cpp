@@ -150,7 +150,7 @@ std::optional<std::uint64_t> FolderFiles::fileSize(const std::string &name) cons
 void removeCopyTemporaries(const std::string &windowsFolder, const std::vector<std::string> &names)
 {
     const std::string prefix = windowsFolder.empty() || windowsFolder.back() == '\\' ? windowsFolder
-                                                                                      : windowsFolder + '\\';
+                                                                                     : windowsFolder + '\\';
     for (const std::string &name : names) {
         if (!isCopyTemporaryName(name))
             continue;
@@ -173,8 +173,8 @@ std::vector<std::string> folderEntryNames(const std::string &windowsFolder)
 
 std::optional<FileIdentity> fileIdentity(const std::string &windowsPath)
 {
-    HANDLE file = ::CreateFileA(windowsPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file = ::CreateFileA(windowsPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
     BY_HANDLE_FILE_INFORMATION information;
@@ -182,7 +182,8 @@ std::optional<FileIdentity> fileIdentity(const std::string &windowsPath)
     ::CloseHandle(file);
     if (!got)
         return std::nullopt;
-    return FileIdentity{information.dwVolumeSerialNumber, sizeOf(information.nFileIndexHigh, information.nFileIndexLow)};
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        sizeOf(information.nFileIndexHigh, information.nFileIndexLow)};
 }
 
 std::optional<std::uint64_t> fileSize(const std::string &windowsPath, bool)
@@ -194,8 +195,7 @@ std::optional<std::uint64_t> fileSize(const std::string &windowsPath, bool)
 std::optional<std::uint64_t> fileSizeUtf8(const std::string &utf8WindowsPath)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    return sizeFrom(::GetFileAttributesExW(widened(utf8WindowsPath, true).c_str(), GetFileExInfoStandard, &data),
-                    data);
+    return sizeFrom(::GetFileAttributesExW(widened(utf8WindowsPath, true).c_str(), GetFileExInfoStandard, &data), data);
 }
 
 std::optional<std::uint64_t> FileSizes::of(const std::string &windowsPath, bool utf8)

@@ -19,5 +19,4 @@ LargePageBlock allocateLargePages(std::size_t bytes, std::size_t alignment)
 }
 
 void populatePages(char *, std::size_t)
-{
-}
+{ }
