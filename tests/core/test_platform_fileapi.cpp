@@ -40,7 +40,6 @@ TEST_F(FileApiTest, FileAgePacksLocalDateAndTime)
     EXPECT_EQ(FileAge("E:\\a.txt"), static_cast<std::int32_t>(0x50CF6DAF));
 }
 
-#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, FileAgeAbsentCases)
 {
     fs::create_directories(drive / "ordner");
@@ -48,19 +47,19 @@ TEST_F(FileApiTest, FileAgeAbsentCases)
     TempWorld::setModified(drive / "alt.txt", 1979, 12, 31, 12, 0, 0);
     TempWorld::writeFile(drive / "zukunft.txt", "x");
     TempWorld::setModified(drive / "zukunft.txt", 2108, 1, 1, 12, 0, 0);
-    fs::create_symlink(drive / "nirgends", drive / "kaputt.txt");
 
     EXPECT_EQ(FileAge("E:\\fehlt.txt"), -1);
     EXPECT_EQ(FileAge("E:\\ordner"), -1);
     EXPECT_EQ(FileAge("E:\\alt.txt"), -1);
     EXPECT_EQ(FileAge("E:\\zukunft.txt"), -1);
+#ifndef _WIN32 // symbolic links: Linux only
+    fs::create_symlink(drive / "nirgends", drive / "kaputt.txt");
     EXPECT_EQ(FileAge("E:\\kaputt.txt"), -1);
+#endif
     EXPECT_EQ(FileAge("Q:\\x.txt"), -1);
     EXPECT_EQ(FileAge(""), -1);
 }
-#endif
 
-#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, FileExistsForAFileWhateverItsDate)
 {
     fs::create_directories(drive / "ordner");
@@ -68,21 +67,23 @@ TEST_F(FileApiTest, FileExistsForAFileWhateverItsDate)
     TempWorld::setModified(drive / "alt.txt", 1975, 6, 1);
     TempWorld::writeFile(drive / "zukunft.txt", "x");
     TempWorld::setModified(drive / "zukunft.txt", 2108, 1, 1);
-    fs::create_symlink(drive / "alt.txt", drive / "verweis.txt");
-    fs::create_symlink(drive / "nirgends", drive / "kaputt.txt");
     struct Case
     {
         const char *path;
         bool exists;
     };
-    for (const Case &c : {Case{"E:\\alt.txt", true}, Case{"E:\\zukunft.txt", true}, Case{"E:\\verweis.txt", true},
-                          Case{"E:\\fehlt.txt", false}, Case{"E:\\ordner", false}, Case{"E:\\kaputt.txt", false},
-                          Case{"Q:\\alt.txt", false}, Case{"", false}})
+    std::vector<Case> cases = {Case{"E:\\alt.txt", true}, Case{"E:\\zukunft.txt", true}, Case{"E:\\fehlt.txt", false},
+                               Case{"E:\\ordner", false}, Case{"Q:\\alt.txt", false},    Case{"", false}};
+#ifndef _WIN32 // symbolic links: Linux only
+    fs::create_symlink(drive / "alt.txt", drive / "verweis.txt");
+    fs::create_symlink(drive / "nirgends", drive / "kaputt.txt");
+    cases.insert(cases.end(), {Case{"E:\\verweis.txt", true}, Case{"E:\\kaputt.txt", false}});
+#endif
+    for (const Case &c : cases)
         EXPECT_EQ(fileExists(c.path), c.exists) << c.path;
 }
-#endif
 
-#ifndef _WIN32 // Linux only: symbolic links and permission bits
+#ifndef _WIN32 // Linux only: symbolic links, and names that differ in letter case only
 TEST_F(FileApiTest, FolderFilesAnswerAsTheirPaths)
 {
     const fs::path music = drive / "Musik";
@@ -132,7 +133,7 @@ TEST_F(FileApiTest, FileAgeEdgesOfTheDosRange)
     EXPECT_LT(FileAge("E:\\a.txt"), 0);
 }
 
-#ifndef _WIN32 // Linux only: symbolic links and permission bits
+#ifndef _WIN32 // Linux only: symbolic links
 TEST_F(FileApiTest, FileAgeFollowsLinks)
 {
     TempWorld::writeFile(drive / "echt.txt", "x");
@@ -167,7 +168,6 @@ TEST_F(FileApiTest, CopyEmptyFile)
     EXPECT_EQ(TempWorld::readFile(drive / "leer2"), "");
 }
 
-#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, CopyWithFailIfExistsLeavesTargetAlone)
 {
     TempWorld::writeFile(drive / "q.txt", "neu");
@@ -180,12 +180,13 @@ TEST_F(FileApiTest, CopyWithFailIfExistsLeavesTargetAlone)
     EXPECT_EQ(TempWorld::snapshot(drive), before);
     EXPECT_EQ(modifiedOf(drive / "z.txt"), mtime);
 
+#ifndef _WIN32 // symbolic links: Linux only
     // A dangling link is an existing name too.
     fs::create_symlink(drive / "nirgends", drive / "link.txt");
     EXPECT_EQ(CopyFileA("E:\\q.txt", "E:\\link.txt", 1), 0);
     EXPECT_TRUE(fs::is_symlink(drive / "link.txt"));
-}
 #endif
+}
 
 TEST_F(FileApiTest, CopyWithoutFailIfExistsReplaces)
 {
@@ -211,7 +212,7 @@ TEST_F(FileApiTest, CopyFailuresLeaveNothingBehind)
     EXPECT_EQ(TempWorld::snapshot(drive), before);
 }
 
-#ifndef _WIN32 // Linux only: symbolic links and permission bits
+#ifndef _WIN32 // Linux only: permission bits
 TEST_F(FileApiTest, CopyIntoReadOnlyFolderFailsCleanly)
 {
     if (geteuid() == 0)
@@ -227,24 +228,24 @@ TEST_F(FileApiTest, CopyIntoReadOnlyFolderFailsCleanly)
 
 // --- DeleteFileA, MoveFileA, MoveFileExA ---
 
-#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, DeleteOnlyFiles)
 {
     TempWorld::writeFile(drive / "d.txt", "x");
     TempWorld::writeFile(drive / "ziel.txt", "bleibt");
     fs::create_directories(drive / "ordner");
-    fs::create_symlink(drive / "ziel.txt", drive / "link.txt");
 
     EXPECT_EQ(DeleteFileA("E:\\ordner"), 0);
     EXPECT_TRUE(fs::is_directory(drive / "ordner"));
     EXPECT_EQ(DeleteFileA("E:\\fehlt.txt"), 0);
     EXPECT_EQ(DeleteFileA("E:\\d.txt"), 1);
     EXPECT_FALSE(fs::exists(drive / "d.txt"));
+#ifndef _WIN32 // symbolic links: Linux only
+    fs::create_symlink(drive / "ziel.txt", drive / "link.txt");
     EXPECT_EQ(DeleteFileA("E:\\link.txt"), 1); // the link goes, its target stays
     EXPECT_FALSE(fs::is_symlink(drive / "link.txt"));
+#endif
     EXPECT_EQ(TempWorld::readFile(drive / "ziel.txt"), "bleibt");
 }
-#endif
 
 TEST_F(FileApiTest, MoveRefusesExistingTarget)
 {
@@ -304,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(Platform, CopyTemporaryName,
                                          TempNameCase{"Empty", "", false}),
                          [](const testing::TestParamInfo<TempNameCase> &p) { return std::string(p.param.name); });
 
-#ifndef _WIN32 // Linux only: symbolic links and permission bits
+#ifndef _WIN32 // Linux only: symbolic links
 TEST_F(FileApiTest, RemoveCopyTemporariesTouchesOnlyTemporaryFiles)
 {
     // By the names a FolderFiles listing found.
@@ -341,51 +342,56 @@ TEST_F(FileApiTest, RemoveCopyTemporariesTouchesOnlyTemporaryFiles)
 }
 #endif
 
-#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, FileIdentityNamesOneFile)
 {
     TempWorld::writeFile(drive / "a.txt", "x");
     TempWorld::writeFile(drive / "b.txt", "x");
-    fs::create_symlink(drive / "a.txt", drive / "sym.txt");
-    fs::create_hard_link(drive / "a.txt", drive / "hart.txt");
-
     std::optional<FileIdentity> a = fileIdentity("E:\\a.txt");
     ASSERT_TRUE(a);
+#ifdef _WIN32
+    EXPECT_EQ(fileIdentity("e:/A.TXT"), a) << "letter case is no other file on a drive that ignores it";
+#endif
+#ifndef _WIN32 // symbolic links: Linux only
+    fs::create_symlink(drive / "a.txt", drive / "sym.txt");
+    fs::create_hard_link(drive / "a.txt", drive / "hart.txt");
     EXPECT_EQ(fileIdentity("E:\\sym.txt"), a);
     EXPECT_EQ(fileIdentity("e:/hart.txt"), a);
+#endif
     EXPECT_EQ(fileIdentity("E:\\sub\\..\\a.txt"), a);
     EXPECT_NE(fileIdentity("E:\\b.txt"), a);
     EXPECT_FALSE(fileIdentity("E:\\fehlt.txt"));
     EXPECT_FALSE(fileIdentity("Q:\\a.txt"));
 }
-#endif
 
 // --- Sources named outside Windows-1252 ---
 
 // "竹内_まりや.mp3", as the file system spells it.
 const std::string kJapaneseName = "\xE7\xAB\xB9\xE5\x86\x85_\xE3\x81\xBE\xE3\x82\x8A\xE3\x82\x84.mp3";
 
-#ifndef _WIN32 // Linux only: symbolic links and permission bits
 TEST_F(FileApiTest, FileSizeOfAUtf8Path)
 {
     TempWorld::writeFile(drive / "J-Pop" / pathOfUtf8(kJapaneseName), "plastic love");
-    fs::create_symlink(drive / "J-Pop" / pathOfUtf8(kJapaneseName), drive / "J-Pop" / "verweis.mp3");
     fs::create_directories(drive / "J-Pop" / pathOfUtf8("\xE2\x99\xAA"));
     struct Case
     {
         std::string path;
         std::optional<std::uint64_t> size;
     };
-    for (const Case &c : {Case{"E:\\J-Pop\\" + kJapaneseName, 12}, Case{"e:/J-Pop/" + kJapaneseName, 12},
-                          Case{"E:\\J-Pop\\verweis.mp3", 12},            // links followed
-                          Case{"E:\\J-Pop\\\xE2\x99\xAA", std::nullopt}, // a folder
-                          Case{"E:\\J-Pop\\fehlt.mp3", std::nullopt}, Case{"Q:\\" + kJapaneseName, std::nullopt},
-                          Case{"", std::nullopt}})
+    std::vector<Case> cases = {Case{"E:\\J-Pop\\" + kJapaneseName, 12},
+                               Case{"e:/J-Pop/" + kJapaneseName, 12},
+                               Case{"E:\\J-Pop\\\xE2\x99\xAA", std::nullopt}, // a folder
+                               Case{"E:\\J-Pop\\fehlt.mp3", std::nullopt},
+                               Case{"Q:\\" + kJapaneseName, std::nullopt},
+                               Case{"", std::nullopt}};
+#ifndef _WIN32 // symbolic links: Linux only
+    fs::create_symlink(drive / "J-Pop" / pathOfUtf8(kJapaneseName), drive / "J-Pop" / "verweis.mp3");
+    cases.push_back(Case{"E:\\J-Pop\\verweis.mp3", 12}); // links followed
+#endif
+    for (const Case &c : cases)
         EXPECT_EQ(fileSizeUtf8(c.path), c.size) << c.path;
     // The same bytes taken as Windows-1252 name no file.
     EXPECT_FALSE(fileSize("E:\\J-Pop\\" + kJapaneseName));
 }
-#endif
 
 TEST_F(FileApiTest, CopyFromAUtf8Source)
 {
@@ -444,7 +450,7 @@ TEST_F(FileApiTest, LockIsHeldByOneAtATime)
     EXPECT_EQ(TempWorld::readFile(drive / ".index.dat"), "a\r\n");
 }
 
-#ifndef _WIN32 // Linux only: symbolic links and permission bits
+#ifndef _WIN32 // Linux only: the lock is flock on the file itself
 TEST_F(FileApiTest, LockFollowsAFilePutUnderTheName)
 {
     TempWorld::writeFile(drive / ".index.dat", "alt");
@@ -478,7 +484,7 @@ TEST_F(FileApiTest, LockOnAMissingFile)
     EXPECT_EQ(TempWorld::readFile(drive / ".index.dat"), "titel.mp3\r\n");
 }
 
-#ifndef _WIN32 // Linux only: symbolic links and permission bits
+#ifndef _WIN32 // Linux only: symbolic links
 TEST_F(FileApiTest, LockNeverMakesAFileOffTheDrive)
 {
     const fs::path outside = world.root() / "draussen";

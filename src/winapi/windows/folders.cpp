@@ -73,10 +73,13 @@ std::int32_t FileAge(const std::string &windowsPath)
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return -1;
     FILETIME local;
+    SYSTEMTIME parts;
     WORD date = 0;
     WORD time = 0;
-    // Outside 1980-2107 there is no DOS date: the conversion fails.
-    if (!::FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) || !::FileTimeToDosDateTime(&local, &date, &time))
+    // Outside 1980-2107 there is no DOS date. The year is looked at first:
+    // Wine's conversion wraps 2108 around to 1980 where Windows' fails.
+    if (!::FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) || !::FileTimeToSystemTime(&local, &parts)
+        || parts.wYear < 1980 || parts.wYear > 2107 || !::FileTimeToDosDateTime(&local, &date, &time))
         return -1;
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(date) << 16) | time);
 }
