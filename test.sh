@@ -3,7 +3,8 @@
 # test through CTest; checks the desktop files and the Debian package, built from
 # a release build of the program alone (tests/package/check.sh); then runs a few
 # seconds of each fuzz target and the quick run of the benchmarks; last, builds
-# the core for Windows (scripts/build-windows.sh) and runs its tests under Wine.
+# the core for Windows (scripts/build-windows.sh), runs its tests under Wine and
+# checks that its bench driver agrees with the Linux one (bench/compare-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -20,3 +21,4 @@ if [ -x bench/run.sh ]; then
 fi
 scripts/build-windows.sh build-windows
 ctest --test-dir build-windows --output-on-failure
+bench/compare-windows.sh build-bench build-windows
