@@ -123,8 +123,10 @@ bool placeCopy(const PendingCopy &copy);
 void dropCopy(const PendingCopy &copy);
 
 // Flushes to the disk everything written to the file system that holds a
-// folder (a Windows path): syncfs through a handle opened when the object is
-// made, so that a write-back error since then fails the flush.
+// folder (a Windows path): on Linux syncfs through a handle opened when the
+// object is made, so that a write-back error since then fails the flush. On
+// Windows, which has no such flush for programs, each file is flushed by
+// itself (flushEachFile()).
 class FileSystemFlush
 {
 public:
