@@ -161,6 +161,18 @@ TEST_F(FileApiTest, CopyKeepsBytesAndModificationTime)
     EXPECT_EQ(TempWorld::snapshot(drive / "ziel"), "f kopie.mp3 " + std::to_string(content.size()) + " ...\n");
 }
 
+// A later run must be able to replace or delete what it copied, whatever
+// the source's attributes.
+TEST_F(FileApiTest, CopyOfAReadOnlySourceCanBeDeleted)
+{
+    TempWorld::writeFile(drive / "quelle.mp3", "ton");
+    fs::permissions(drive / "quelle.mp3", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(CopyFileA("E:\\quelle.mp3", "E:\\kopie.mp3", 1), 1);
+    EXPECT_EQ(DeleteFileA("E:\\kopie.mp3"), 1);
+    EXPECT_FALSE(fs::exists(drive / "kopie.mp3"));
+    fs::permissions(drive / "quelle.mp3", fs::perms::owner_write, fs::perm_options::add);
+}
+
 TEST_F(FileApiTest, CopyEmptyFile)
 {
     TempWorld::writeFile(drive / "leer", "");

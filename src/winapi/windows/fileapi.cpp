@@ -96,6 +96,11 @@ std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const
                 ::DeleteFileA(temporary.c_str());
             return std::nullopt;
         }
+        // The copy takes the source's attributes; a read-only one could not
+        // be replaced or deleted by a later run.
+        const DWORD attributes = ::GetFileAttributesA(temporary.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            ::SetFileAttributesA(temporary.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
         // The system may finish a short copy without asking its progress
         // routine: a cancel that came meanwhile still drops the copy.
         if (cancel && cancel->load()) {
