@@ -15,8 +15,10 @@ export WINEPREFIX="$prefix/prefix"
 export MELODROP_WINE_DRIVES="$prefix/drives"
 export HOME="$prefix/home"
 export WINEDEBUG="${WINEDEBUG:--all}"
-# No Mono or Gecko installer dialogue; Windows-1252 is the ANSI code page.
+# No Mono or Gecko installer dialogue.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# A locale of the C kind: Wine's ANSI code page is then Windows-1252, the one
+# the tool's paths are spelt in.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/.melodrop-ready" ]; then
