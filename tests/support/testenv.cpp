@@ -1,5 +1,6 @@
 #include "testenv.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -37,6 +38,20 @@ std::string TempWorld::readFile(const fs::path &path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+void TempWorld::setModified(const fs::path &path, int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    fs::last_write_time(path, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(t)));
 }
 
 std::string TempWorld::snapshot(const fs::path &dir)

@@ -11,7 +11,6 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utime.h>
 
 namespace fs = std::filesystem;
 
@@ -74,25 +73,6 @@ fs::path TempWorld::mapDrive(char letter, bool asLink)
     fs::create_directories(target);
     fs::create_directory_symlink(target, link);
     return target;
-}
-
-void TempWorld::setModified(const fs::path &path, int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    std::time_t t = std::mktime(&tm);
-    struct utimbuf times
-    {
-        t, t
-    };
-    if (utime(path.c_str(), &times) != 0)
-        throw std::runtime_error("utime failed for " + path.string());
 }
 
 bool enterPrivateMounts()

@@ -6,7 +6,6 @@
 #include <cwctype>
 #include <random>
 #include <stdexcept>
-#include <sys/utime.h>
 
 namespace fs = std::filesystem;
 
@@ -52,6 +51,17 @@ std::wstring foldedName(const fs::path &path)
     return name;
 }
 
+// Removes a tree, read-only files in it too (a test cut off may leave one,
+// and the system refuses to delete those).
+void removeTree(const fs::path &root, std::error_code &ec)
+{
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
+    ec.clear();
+    fs::remove_all(root, ec);
+}
+
 } // namespace
 
 TempWorld::TempWorld()
@@ -77,14 +87,14 @@ TempWorld::~TempWorld()
     std::error_code ec;
     fs::current_path(m_oldCwd, ec);
     for (const fs::path &drive : m_drives)
-        fs::remove_all(drive, ec);
+        removeTree(drive, ec);
     if (m_systemDriveMapped) {
         for (const fs::path &entry : systemDriveEntries()) {
             if (!m_systemDriveBefore.count(foldedName(entry)))
-                fs::remove_all(entry, ec);
+                removeTree(entry, ec);
         }
     }
-    fs::remove_all(m_root, ec);
+    removeTree(m_root, ec);
 }
 
 fs::path TempWorld::mapDrive(char letter, bool)
@@ -103,29 +113,13 @@ fs::path TempWorld::mapDrive(char letter, bool)
         throw std::runtime_error(std::string("no drive folder for ") + letter + ":");
     const fs::path folder = drivesFolder() / std::string(1, lower);
     // A drive left by a test that was cut off starts empty.
-    fs::remove_all(folder);
+    std::error_code ec;
+    removeTree(folder, ec);
+    if (ec)
+        throw fs::filesystem_error("cannot empty the drive's folder", folder, ec);
     fs::create_directories(folder);
     m_drives.push_back(folder);
     return folder;
-}
-
-void TempWorld::setModified(const fs::path &path, int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    const std::time_t t = std::mktime(&tm);
-    struct _utimbuf times
-    {
-        t, t
-    };
-    if (_wutime(path.c_str(), &times) != 0)
-        throw std::runtime_error("utime failed for " + utf8Of(path));
 }
 
 bool enterPrivateMounts()
