@@ -1,11 +1,20 @@
 #!/bin/sh
 # Runs a Windows program under Wine in a prefix of its own:
-#   scripts/wine-run.sh PREFIX program.exe [arguments...]
+#   scripts/wine-run.sh [--again-if-silent] PREFIX program.exe [arguments...]
 # The prefix is made on first use. Its home is a folder inside it, so that
 # Wine links no folder of the user's into it. Drive letters D: to Y: lead to
 # PREFIX/drives/<letter>; a letter is there while that folder is (the tests
 # make and remove them), and Z: is the file system's root, as Wine has it.
 set -eu
+# With --again-if-silent (the tests' runs), a program that fails without having
+# written a byte to its standard output is started once more. A test program
+# always writes before its first test, so such a run never got to the tests:
+# once in some thousands of starts, Wine has ended a program that way.
+again_if_silent=false
+if [ "${1:-}" = --again-if-silent ]; then
+    again_if_silent=true
+    shift
+fi
 prefix=$1
 shift
 mkdir -p "$prefix"
@@ -14,7 +23,8 @@ export WINEPREFIX="$prefix/prefix"
 # The tests make and remove the drives' folders (tests/support/testenv_windows.cpp).
 export MELODROP_WINE_DRIVES="$prefix/drives"
 export HOME="$prefix/home"
-export WINEDEBUG="${WINEDEBUG:--all}"
+# Wine's own errors are shown, its other messages not.
+export WINEDEBUG="${WINEDEBUG:--all,err+all}"
 # No Mono or Gecko installer dialogue.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # A locale of the C kind: Wine's ANSI code page is then Windows-1252, the one
@@ -45,4 +55,18 @@ fi
 # milliseconds.
 setsid -f wineserver -p 20 </dev/null >/dev/null 2>&1 || true
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-exec wine "$@"
+if ! $again_if_silent; then
+    exec wine "$@"
+fi
+output=$(mktemp "$prefix/output.XXXXXX")
+trap 'rm -f "$output"' EXIT
+for attempt in 1 2; do
+    status=0
+    wine "$@" >"$output" || status=$?
+    if [ "$status" -eq 0 ] || [ -s "$output" ] || [ "$attempt" -eq 2 ]; then
+        break
+    fi
+    echo "wine-run.sh: $1 ended with status $status before writing anything; starting it once more" >&2
+done
+cat "$output"
+exit "$status"

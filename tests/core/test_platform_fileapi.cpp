@@ -537,8 +537,12 @@ TEST_F(FileApiTest, LastErrorIsKeptByTheFailingCall)
         const DWORD code = GetLastError();
         EXPECT_NE(code, 0u);
         EXPECT_NE(code, static_cast<DWORD>(wincode::DiskFull));
+#ifndef _WIN32
+        // A failing call of the C library in between (on Windows, the
+        // runtime's check of its arguments would end the program instead).
         EXPECT_EQ(close(-1), -1);
         EXPECT_EQ(errno, EBADF);
+#endif
         errno = ENOSPC;
         EXPECT_TRUE(CreateDirectoryA("E:\\ok"));
         ASSERT_TRUE(fs::remove(drive / "ok"));
