@@ -20,6 +20,7 @@ set(MELODROP_LINUX_SOURCES
     src/linux/paths.cpp
     src/linux/drives.cpp
     src/linux/mountinfo.cpp
+    src/linux/desktop.cpp
 )
 # The Windows API layer: what both systems share, then each system's own.
 set(MELODROP_WINAPI_SOURCES
@@ -73,4 +74,15 @@ set(MELODROP_CORE_SOURCES
     ${MELODROP_WINAPI_SOURCES}
     ${MELODROP_LINUX_SOURCES}
     ${MELODROP_COMMON_SOURCES}
+)
+
+# The window logic: the face both windows call (MainLogic), the settings
+# files, the player's detection, the sync session and its run on a thread of
+# its own. The standard library and the layers above only; no toolkit.
+set(MELODROP_LOGIC_SOURCES
+    src/logic/mainlogic.cpp
+    src/logic/player.cpp
+    src/logic/settings.cpp
+    src/logic/syncrun.cpp
+    src/logic/syncsession.cpp
 )

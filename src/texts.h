@@ -58,6 +58,9 @@ inline constexpr char NoRoomQuestion[]
 inline constexpr char PlaylistFileSuffix[] = ".m3u";
 inline constexpr char PlaylistFileHeader[] = "#EXTM3U";
 inline constexpr char KeyPlaylistFile[] = "M3U";
+// The one value of KeyPlaylistFile that turns the playlist file off; any
+// other, or none, leaves it on.
+inline constexpr char PlaylistFileOff[] = "0";
 
 // Settings files.
 inline constexpr char PcSettingsFile[] = "melodrop.ini";

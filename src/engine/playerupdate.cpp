@@ -224,6 +224,8 @@ void PlanRun::copied(std::size_t k, bool placed, DWORD error)
 bool PlanRun::copyOne(CopyBatches &copies, std::size_t k)
 {
     const PlannedEntry &planned = m_plan.entries[k];
+    if (m_options.progress)
+        m_options.progress->beforeCopy();
     if (cancelled(m_options))
         return false;
     const std::string target = m_plan.folder + planned.name;

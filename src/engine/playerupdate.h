@@ -22,6 +22,9 @@ public:
     // `done` of `total` copies stand under their names on the player (0 of
     // total just before the first). `done` never goes back.
     virtual void copying(int done, int total) { (void)done, (void)total; }
+    // Called before each copy, at a file boundary: a run whose window asks
+    // the user something may wait here for the answer.
+    virtual void beforeCopy() { }
     // The copies need more bytes than the player has free, even counting what
     // the run's deletes free. True: sync as many as fit.
     virtual bool syncWithoutRoom(std::uint64_t bytesNeeded, std::uint64_t bytesFree)

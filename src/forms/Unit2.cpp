@@ -1,6 +1,5 @@
 #include "Unit2.h"
 
-#include "forms/ansi.h"
 #include "forms/guard.h"
 #include "forms/widgets.h"
 
@@ -14,19 +13,6 @@
 
 TForm2 *Form2 = nullptr;
 
-void ListBoxPlaylists::clear()
-{
-    // Clearing also drops the selection: after a listing nothing is selected.
-    m_listBox->clear();
-}
-
-void ListBoxPlaylists::add(const std::string &name)
-{
-    auto *item = new QListWidgetItem(fromLibraryText(name));
-    item->setData(TForm2::PlaylistRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
-    m_listBox->addItem(item);
-}
-
 namespace {
 
 std::string rawName(const QListWidgetItem *item)
@@ -39,7 +25,6 @@ std::string rawName(const QListWidgetItem *item)
 TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form2>())
 {
     ui->setupUi(this);
-    m_playlists = std::make_unique<ListBoxPlaylists>(ui->ListBox1);
 
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -92,19 +77,31 @@ void TForm2::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void TForm2::selectPlaylist(const std::string &name)
+void TForm2::clearChoices()
 {
-    // No playlist chosen is no name to look for, also where the library
-    // lists an empty one.
-    for (int row = 0; !name.empty() && row < ui->ListBox1->count(); ++row) {
-        QListWidgetItem *item = ui->ListBox1->item(row);
-        if (rawName(item) == name) {
-            ui->ListBox1->setCurrentItem(item);
-            ui->ListBox1->scrollToItem(item);
-            return;
-        }
+    ui->ListBox1->clear();
+}
+
+void TForm2::showChoices(const std::vector<PlaylistChoice> &choices, int selected)
+{
+    // Clearing also drops the selection.
+    ui->ListBox1->clear();
+    for (const PlaylistChoice &choice : choices) {
+        auto *item = new QListWidgetItem(
+            QString::fromUtf8(choice.shownName.data(), static_cast<qsizetype>(choice.shownName.size())));
+        item->setData(PlaylistRole, QByteArray(choice.rawName.data(), static_cast<qsizetype>(choice.rawName.size())));
+        ui->ListBox1->addItem(item);
     }
-    ui->ListBox1->clearSelection();
+    if (selected >= 0 && selected < ui->ListBox1->count()) {
+        QListWidgetItem *item = ui->ListBox1->item(selected);
+        ui->ListBox1->setCurrentItem(item);
+        ui->ListBox1->scrollToItem(item);
+    } else {
+        ui->ListBox1->clearSelection();
+    }
+    show();
+    raise();
+    activateWindow();
 }
 
 bool TForm2::event(QEvent *event)

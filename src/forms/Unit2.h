@@ -1,37 +1,27 @@
 #pragma once
-// TForm2, the playlist chooser: Form1's "Playliste" fills ListBox1 and shows
-// the window with the current playlist selected; "Auswählen" (or a double
+// TForm2, the playlist chooser: Form1's "Playliste" fills ListBox1 with the
+// choices the window logic listed and shows the window with the current
+// playlist selected; "Auswählen" (or a double
 // click or Enter on a name) hands the selected name to the choice handler
 // that Form1 set; "Abbrechen" (or Escape) only hides the window.
 //
 // ListBox1 shows each name as a person reads it; the item keeps the name's
 // raw bytes (PlaylistRole), which are what Form1 stores and Sync looks for.
 #include "forms/widgets.h"
-#include "iTunesPlugs.h"
+#include "logic/mainview.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Ui {
 class Form2;
 }
 
 class QListWidget;
-
-// The list box as ListPlaylists sees it: names arrive as the library's raw bytes.
-class ListBoxPlaylists : public PlaylistList
-{
-public:
-    explicit ListBoxPlaylists(QListWidget *listBox) : m_listBox(listBox) { }
-    void clear() override;
-    void add(const std::string &name) override;
-
-private:
-    QListWidget *m_listBox;
-};
 
 class TForm2 : public QWidget
 {
@@ -51,10 +41,11 @@ public:
     using ChoiceHandler = std::function<void(const std::string &rawName)>;
     void setChoiceHandler(ChoiceHandler handler) { m_choiceHandler = std::move(handler); }
 
-    PlaylistList &playlists() { return *m_playlists; }
-    // Selects the first listed playlist whose raw name is `rawName`; no
-    // selection when none is.
-    void selectPlaylist(const std::string &rawName);
+    // Lists the choices, selects row `selected` (-1: none) and shows the
+    // window in front.
+    void showChoices(const std::vector<PlaylistChoice> &choices, int selected);
+    // Empties the list, shown or not.
+    void clearChoices();
 
     // "Auswählen" (and choosing by double click or Enter) off while a sync
     // run uses the playlist name.
@@ -71,7 +62,6 @@ protected:
 private:
     std::unique_ptr<ScreenPlacement> m_placement;
     std::unique_ptr<Ui::Form2> ui;
-    std::unique_ptr<ListBoxPlaylists> m_playlists;
     ChoiceHandler m_choiceHandler;
 };
 

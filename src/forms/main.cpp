@@ -4,11 +4,8 @@
 #include "forms/ansi.h"
 #include "forms/guard.h"
 #include "forms/prompts.h"
-#include "iTunesPlugs.h"
-#include "logic/player.h"
-#include "logic/settings.h"
+#include "forms/qtdesktop.h"
 #include "texts.h"
-#include "winapi/errors.h"
 
 // uic names setupUi's parameter after the form, which is also the global's name.
 #pragma GCC diagnostic push
@@ -19,63 +16,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 
-#include <algorithm>
-#include <optional>
 #include <utility>
 
 TForm1 *Form1 = nullptr;
-std::string PlayerDrive;
-std::string LibraryPath;
-std::int32_t NormalHeight = 0;
-std::int32_t NormalWidth = 0;
-
-namespace {
-
-// The commands stop with a message that says what to do before they touch
-// anything, when what they need is not there.
-void RequirePlayer()
-{
-    if (!PlayerIsThere(PlayerDrive))
-        throw ECommandRefused(texts::NoPlayer);
-}
-
-void RequireLibrary()
-{
-    if (LibraryPath.empty())
-        throw ECommandRefused(texts::NoLibraryChosen);
-    if (!FileIsThere(LibraryPath))
-        throw ECommandRefused(texts::format(texts::NoLibrary, LibraryPath));
-}
-
-// The whole of a Windows path and where it lies on this computer, for a
-// label that may cut it off; empty for no path.
-QString PathToolTip(const std::string &windowsPath)
-{
-    if (windowsPath.empty())
-        return {};
-    QString tip = fromAnsi(windowsPath);
-    if (const std::optional<std::string> native = NativeLocation(windowsPath))
-        tip += QStringLiteral("\n") + QString::fromStdString(*native);
-    return tip;
-}
-
-// The question of "MP3Player setzen", followed by the drives there are to
-// choose from, one a line: "E: PLAYER (/media/anna/PLAYER)".
-QString DrivePromptText()
-{
-    QString text = fromAnsi(texts::DrivePrompt);
-    QString list;
-    for (const DriveChoice &drive : PlayerDriveChoices()) {
-        list += QStringLiteral("\n%1: %2 (%3)")
-                    .arg(QChar::fromLatin1(drive.letter), QString::fromStdString(drive.label),
-                         QString::fromStdString(drive.root));
-    }
-    if (!list.isEmpty())
-        text += QStringLiteral("\n") + list;
-    return text;
-}
-
-} // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form1>())
 {
@@ -100,22 +43,21 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form1
     OpenDialog1 = new OpenDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     setUpTimers();
-    m_session = std::make_unique<SyncSession>(static_cast<SyncFront &>(*this), this);
     connectHandlers();
 
     // First in the tab order, so it has the focus when the window opens.
     ui->Button1->setFocus();
 
     Form1 = this;
+    m_desktop = std::make_unique<QtDesktop>(this);
+    m_logic = std::make_unique<MainLogic>(static_cast<MainView &>(*this), *m_desktop);
     guarded(this, [this] { FormCreate(); });
-    m_mountWatch = new MountWatch(this);
-    connectGuarded(m_mountWatch, &MountWatch::changed, this, &TForm1::MountTableChanged);
 }
 
 TForm1::~TForm1()
 {
     // A run that still goes is cancelled and ended first.
-    m_session.reset();
+    m_logic.reset();
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -158,224 +100,71 @@ void TForm1::connectHandlers()
 
 bool TForm1::syncRunning() const
 {
-    return m_session->running();
+    return m_logic->syncRunning();
 }
 
 const std::string &TForm1::playlistName() const
 {
-    return m_playlistName;
+    return m_logic->playlistName();
 }
 
 void TForm1::setPlaylistName(const std::string &rawName)
 {
-    m_playlistName = rawName;
-    setLabelText(ui->Label4, fromLibraryText(rawName));
+    m_logic->setPlaylistName(rawName);
 }
 
 void TForm1::choosePlaylist(const std::string &rawName)
 {
-    setPlaylistName(rawName);
-    storePlaylistOnPlayer();
-}
-
-// The playlist name goes to the player at once, so that a replug, a crash or
-// a second start shows the one chosen last. Without a player there is nothing
-// to write to, and nothing to say.
-void TForm1::storePlaylistOnPlayer()
-{
-    if (!PlayerIsThere(PlayerDrive))
-        return;
-    PlayerSettings playerSettings(PlayerDrive);
-    playerSettings.storePlaylist(m_playlistName);
-    playerSettings.close();
-}
-
-std::string TForm1::labelText(const QLabel *label) const
-{
-    return toAnsi(label->text());
-}
-
-void TForm1::setLabel(QLabel *label, const std::string &text)
-{
-    setLabelText(label, fromAnsi(text));
-    updatePathToolTips();
-}
-
-void TForm1::updatePathToolTips()
-{
-    const bool player = NamesPlayer(PlayerDrive);
-    const std::string subDirectory = labelText(ui->Label5);
-    ui->Label2->setToolTip(player ? PathToolTip(PlayerDrive + "\\") : QString());
-    ui->Label3->setToolTip(PathToolTip(labelText(ui->Label3)));
-    ui->Label5->setToolTip(player && !subDirectory.empty() ? PathToolTip(PlayerDrive + "\\" + subDirectory)
-                                                           : QString());
+    m_logic->PlaylistChosen(rawName);
 }
 
 void TForm1::Button1Click()
 {
-    if (m_session->running()) {
-        m_session->askToCancel();
-        return;
-    }
-    LibraryPath = labelText(ui->Label3);
-    if (!NamesPlayer(PlayerDrive) || !DriveIsThere(PlayerDrive))
-        lookForPlayerAgain();
-    RequirePlayer();
-    RequireLibrary();
-    if (m_playlistName.empty())
-        throw ECommandRefused(texts::NoPlaylistChosen);
-    storePlaylistOnPlayer();
-    SyncRequest request{LibraryPath, PlayerDrive, m_playlistName, labelText(ui->Label5)};
-    PcSettings pcSettings;
-    request.playlistFile = pcSettings.writesPlaylistFile();
-    pcSettings.close();
-    m_session->start(std::move(request));
+    m_logic->Button1Click();
 }
 
 void TForm1::FormCreate()
 {
     QApplication::setApplicationName(fromAnsi(texts::ApplicationTitle));
-
     const QSize outer = outerSize(this);
-    NormalHeight = outer.height();
-    NormalWidth = outer.width();
+    // The frame, when the window system has not told it yet, is counted in later.
     m_frameCounted = outer != size();
-
-    PcSettings pcSettings;
-    setLabel(ui->Label3, pcSettings.libraryPath());
-    if (pcSettings.startsCompact())
-        Timer2->setEnabled(true);
-    pcSettings.close();
-
-    PlayerDrive = FindPlayer();
-    readPlayerSettings();
-
-    setLabel(ui->Label2, PlayerLabelText(PlayerDrive));
-    LibraryPath = labelText(ui->Label3);
-}
-
-void TForm1::readPlayerSettings()
-{
-    if (!NamesPlayer(PlayerDrive))
-        return;
-    PlayerSettings playerSettings(PlayerDrive);
-    setPlaylistName(playerSettings.playlist());
-    setLabel(ui->Label5, playerSettings.subDirectory());
-    if (m_playlistName.empty())
-        playerSettings.setPlaylist(texts::DefaultPlaylist);
-    setPlaylistName(playerSettings.playlist());
-    playerSettings.close();
+    m_logic->FormCreate(outer.width(), outer.height());
 }
 
 void TForm1::MountTableChanged()
 {
-    if (NamesPlayer(PlayerDrive) && DriveIsThere(PlayerDrive))
-        return;
-    lookForPlayerAgain();
-}
-
-// The scan and the reading of the player settings file as at start-up; a
-// player that is gone and not found again shows as "NOTFOUND".
-void TForm1::lookForPlayerAgain()
-{
-    PlayerDrive = FindPlayer();
-    setLabel(ui->Label2, PlayerLabelText(PlayerDrive));
-    readPlayerSettings();
+    m_logic->DrivesChanged();
 }
 
 void TForm1::Button3Click()
 {
-    OpenDialog1->setInitialPath(ui->Label3->text());
-    // A cancelled dialog changes nothing.
-    if (!Prompts::openFile(this, *OpenDialog1))
-        return;
-    setLabel(ui->Label3, toAnsi(OpenDialog1->fileName()));
-    // "Playliste" reads the chosen library at once, not only after the next Sync.
-    LibraryPath = labelText(ui->Label3);
-
-    PcSettings pcSettings;
-    pcSettings.setLibraryPath(labelText(ui->Label3));
-    pcSettings.close();
+    m_logic->Button3Click();
 }
 
 void TForm1::Button2Click()
 {
-    // The box shows the current letter: OK without typing, like a cancel, changes nothing.
-    const QString current = NamesPlayer(PlayerDrive) ? fromAnsi(PlayerDrive.substr(0, 1)) : QString();
-    const std::optional<QString> answer = Prompts::askInput(this, fromAnsi(texts::DrivePromptCaption),
-                                                            DrivePromptText(), current);
-    if (!answer || *answer == current)
-        return;
-    const std::optional<std::string> drive = DriveFromAnswer(toAnsi(*answer));
-    if (!drive)
-        throw ECommandRefused(texts::format(texts::NotADriveLetter, trimmedBlanks(toAnsi(*answer))));
-    if (*drive == PlayerDrive)
-        return;
-    // A letter without a drive behind it would only end in a refused write.
-    if (!DriveIsThere(*drive))
-        throw ECommandRefused(texts::format(texts::NoSuchDrive, *drive));
-    PlayerDrive = *drive;
-    setLabel(ui->Label2, PlayerLabelText(PlayerDrive));
-
-    // Both keys, so that the next start finds the same playlist and sub-directory.
-    PlayerSettings playerSettings(PlayerDrive);
-    playerSettings.setPlaylist(m_playlistName);
-    playerSettings.setSubDirectory(labelText(ui->Label5));
-    playerSettings.close();
+    m_logic->Button2Click();
 }
 
 void TForm1::Button4Click()
 {
-    RequireLibrary();
-    Form2->setChoiceHandler([this](const std::string &rawName) { choosePlaylist(rawName); });
-    ListPlaylists(LibraryPath, Form2->playlists());
-    Form2->selectPlaylist(m_playlistName);
-    Form2->show();
-    Form2->raise();
-    Form2->activateWindow();
+    m_logic->Button4Click();
 }
 
 void TForm1::Button5Click()
 {
-    RequirePlayer();
-    PlayerSettings playerSettings(PlayerDrive);
-
-    // The box shows the current sub-directory: OK without typing, like a cancel, changes nothing.
-    const QString current = ui->Label5->text();
-    const std::optional<QString> answer = Prompts::askInput(this, fromAnsi(texts::SubDirPromptCaption),
-                                                            fromAnsi(texts::SubDirPrompt), current);
-    if (!answer || *answer == current)
-        return;
-
-    std::string subDirectory = ReplaceAll(toAnsi(*answer), "/", "\\");
-    if (!subDirectory.empty()) {
-        if (subDirectory.front() == '\\')
-            subDirectory.erase(0, 1);
-        // A lone "\" or "/" leaves nothing: that is no sub-directory, and it
-        // gets no backslash, like an empty answer.
-        if (!subDirectory.empty() && subDirectory.back() != '\\')
-            subDirectory += '\\';
-    }
-    if (subDirectory == labelText(ui->Label5))
-        return;
-    setLabel(ui->Label5, subDirectory);
-
-    playerSettings.setSubDirectory(labelText(ui->Label5));
-    playerSettings.close();
+    m_logic->Button5Click();
 }
 
 void TForm1::FormClose()
 {
-    if (NamesPlayer(PlayerDrive)) {
-        PlayerSettings playerSettings(PlayerDrive);
-        playerSettings.setPlaylist(m_playlistName);
-        playerSettings.close();
-    }
+    m_logic->FormClose();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (!m_session->allowClose()) {
+    if (!m_logic->FormCloseQuery()) {
         event->ignore();
         return;
     }

@@ -19,41 +19,43 @@
 // Button1 and UpDown1 lie above every other control (last in main.ui), so that
 // they stay in view as compact mode moves them over the group boxes.
 //
-// Input flows from the buttons, UpDown1 and the timers into the handlers
-// below, always through guarded(), which shows any error in the error box.
-// The handlers are short: what they decide lives in the window logic
-// (src/logic/), which knows no widgets:
+// Input flows from the buttons, UpDown1, the timers and the mount table
+// into the handlers below, each through guarded(), which shows any error in
+// the error box. The handlers only hand on: what is decided lives in the
+// window logic (src/logic/), the same for the Win32 window:
 //
-//   PcSettings, PlayerSettings   the two settings files, typed
-//   FindPlayer, MountWatch, ...  the player's detection and the mount table
-//   SyncSession                  the sync dialogue: progress, questions,
-//                                cancel, close during a run (TForm1 is its
-//                                SyncFront: it shows and asks)
-//   CompactSteps                 the steps of the compact-mode animation
+//   MainLogic      the face: start-up, the commands, Sync and its run, the
+//                  close, the chooser's choice, the working state (TForm1
+//                  is its MainView: it shows and asks)
+//   CompactSteps   the steps of the compact-mode animation
+//   TitleAfterTick the caption animation's rules
 //
-// The handlers change labels, the globals and the two settings files; Sync
-// hands the labels to the engine (SyncPlaylist) on a thread of its own.
+// What stays here is the window system: fonts, placement, and compact
+// mode's wait for a window manager that answers a resize late.
 #include "forms/widgets.h"
-#include "logic/syncsession.h"
+#include "logic/mainlogic.h"
+#include "logic/mainview.h"
 
 #include <QFont>
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace Ui {
 class Form1;
 }
 
 class CompactSteps;
-class MountWatch;
 class OpenDialog;
+class QtDesktop;
 class QCloseEvent;
 class QLabel;
 
-class TForm1 : public QWidget, private SyncFront
+class TForm1 : public QWidget, private MainView
 {
     Q_OBJECT
 
@@ -96,12 +98,8 @@ private:
     void setUpFonts();
     void setUpTimers();
     void connectHandlers();
-    std::string labelText(const QLabel *label) const;
-    void setLabel(QLabel *label, const std::string &text);
-    void updatePathToolTips();
-    void readPlayerSettings();
-    void storePlaylistOnPlayer();
-    void lookForPlayerAgain();
+    QLabel *labelOf(MainLabel label) const;
+    VclTimer *timerOf(MainTimer timer) const;
 
     void animationTick(VclTimer *timer, const CompactSteps &steps);
     void setFullLayoutVisible(bool visible);
@@ -110,23 +108,27 @@ private:
     void endAnimation(VclTimer *timer, bool shrinking);
     bool stepSize(int dx, int dy);
 
-    // SyncFront: what a run shows and asks.
-    void showReadingLibrary() override;
-    void showCopying(int done, int total) override;
-    void showIdle() override;
+    // MainView: what the logic shows and asks.
+    void showLabel(MainLabel label, const std::string &text, const std::string &toolTip) override;
+    std::optional<std::string> askText(const std::string &caption, const std::string &prompt,
+                                       const std::string &current) override;
+    std::optional<std::string> askFile(const std::string &filter, const std::string &initialPath) override;
+    bool askYesNo(const std::string &text, bool defaultYes) override;
+    void showBox(BoxIcon icon, const std::string &text, const std::string &details) override;
+    void showChooser(const std::vector<PlaylistChoice> &choices, int selected) override;
+    void clearChooser() override;
+    void showSyncButton(const SyncButtonState &state) override;
     void setRunInputsEnabled(bool enabled) override;
-    bool ask(const std::string &text, bool defaultYes) override;
-    void showReport(const SyncReport &report) override;
-    void runGuarded(const std::function<void()> &call) override;
+    void setTimer(MainTimer timer, bool on) override;
+    void post(std::function<void()> call) override;
 
     std::unique_ptr<Ui::Form1> ui;
-    std::string m_playlistName;
     OpenDialog *OpenDialog1;
     VclTimer *Timer1;
     VclTimer *Timer2;
     VclTimer *Timer3;
-    MountWatch *m_mountWatch = nullptr;
-    std::unique_ptr<SyncSession> m_session;
+    std::unique_ptr<QtDesktop> m_desktop;
+    std::unique_ptr<MainLogic> m_logic;
     QFont m_syncFont;
 
     // NormalHeight/NormalWidth were taken before the window system told the
@@ -144,7 +146,3 @@ private:
 };
 
 extern TForm1 *Form1;
-extern std::string PlayerDrive;
-extern std::string LibraryPath;
-extern std::int32_t NormalHeight;
-extern std::int32_t NormalWidth;

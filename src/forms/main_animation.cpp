@@ -5,7 +5,6 @@
 #include "main.h"
 
 #include "logic/compactsteps.h"
-#include "logic/settings.h"
 
 // uic names setupUi's parameter after the form, which is also the global's name.
 #pragma GCC diagnostic push
@@ -15,9 +14,7 @@
 
 #include <QEvent>
 
-#include <array>
 #include <initializer_list>
-#include <utility>
 
 namespace {
 
@@ -29,22 +26,10 @@ constexpr int FollowTicks = 25;
 
 void TForm1::Timer1Timer()
 {
-    static const std::array<std::pair<const char *, const char *>, 9> rules{{
-        {"MelodropPC  ", "MelodropPC "},
-        {"MelodropPC    >", "MelodropPC  "},
-        {"MelodropPC >>", "MelodropPC    >"},
-        {"MelodropPC >", "MelodropPC >>"},
-        {"MelodropPC", "MelodropPC >"},
-        {"MelodropPC <", "MelodropPC"},
-        {"MelodropPC <<", "MelodropPC <"},
-        {"MelodropPC    <", "MelodropPC <<"},
-        {"MelodropPC ", "MelodropPC    <"},
-    }};
-    // Each rule reads the caption anew, so one tick can fire two rules.
-    for (const auto &[from, to] : rules) {
-        if (windowTitle() == QLatin1String(from))
-            setWindowTitle(QLatin1String(to));
-    }
+    const QByteArray caption = windowTitle().toUtf8();
+    const std::string next = TitleAfterTick(caption.toStdString());
+    if (next != caption.toStdString())
+        setWindowTitle(QString::fromUtf8(next.data(), static_cast<qsizetype>(next.size())));
 }
 
 void TForm1::Timer2Timer()
@@ -54,17 +39,7 @@ void TForm1::Timer2Timer()
 
 void TForm1::UpDown1Click(UpDown::Arrow arrow)
 {
-    PcSettings pcSettings;
-    pcSettings.setCompact(arrow == UpDown::Arrow::Up);
-    pcSettings.close();
-
-    if (arrow == UpDown::Arrow::Up) {
-        Timer2->setEnabled(true);
-        Timer3->setEnabled(false);
-    } else {
-        Timer2->setEnabled(false);
-        Timer3->setEnabled(true);
-    }
+    m_logic->UpDown1Click(arrow == UpDown::Arrow::Up);
 }
 
 void TForm1::Timer3Timer()
@@ -141,8 +116,7 @@ void TForm1::countFrameIntoNormalSize()
     const QSize frame = outerSize(this) - size();
     if (frame.width() == 0 && frame.height() == 0)
         return;
-    NormalHeight += frame.height();
-    NormalWidth += frame.width();
+    m_logic->countFrame(frame.width(), frame.height());
     m_frameCounted = true;
 }
 

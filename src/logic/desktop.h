@@ -12,7 +12,7 @@
 // A drive the drive prompt offers: "E: PLAYER (/media/anna/PLAYER)".
 struct DriveChoice
 {
-    char letter = 0; // upper case
+    char letter = 0;   // upper case
     std::string label; // the volume's name, UTF-8; may be empty
     std::string root;  // where it lies for the user, UTF-8; may be empty
 };

@@ -99,6 +99,7 @@ private:
     Desktop &m_desktop;
     std::string m_playlistName;
     std::string m_labels[4];
+    bool m_labelSet[4] = {};
     std::unique_ptr<Session> m_session;
 };
 

@@ -61,8 +61,8 @@ public:
 
     // The input box (caption, prompt, OK, Abbrechen) starting with `current`;
     // nothing when it was cancelled (Abbrechen, Escape, closed).
-    virtual std::optional<std::string> askText(const std::string &caption, const std::string &prompt,
-                                               const std::string &current) = 0;
+    virtual std::optional<std::string>
+    askText(const std::string &caption, const std::string &prompt, const std::string &current) = 0;
     // The open-file dialog with the filter `filter`, opened in the folder of
     // `initialPath` where that folder is there; the chosen file's Windows
     // path, or nothing when it was cancelled.
@@ -77,6 +77,9 @@ public:
     // The chooser window, listing `choices` with row `selected` selected (-1:
     // none), shown and brought to the front.
     virtual void showChooser(const std::vector<PlaylistChoice> &choices, int selected) = 0;
+    // Empties the chooser's list, shown or not: a listing that failed leaves
+    // no names of a library read before.
+    virtual void clearChooser() = 0;
 
     virtual void showSyncButton(const SyncButtonState &state) = 0;
     // The commands that change what a run works on: "MP3Player setzen",

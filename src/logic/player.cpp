@@ -1,16 +1,8 @@
 #include "logic/player.h"
 
-#include "linux/drives.h"
-#include "linux/paths.h"
+#include "engine/texthelpers.h"
 #include "texts.h"
 #include "winapi/fileapi.h"
-
-#include <QSocketNotifier>
-
-#include <filesystem>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 bool NamesPlayer(const std::string &drive)
 {
@@ -24,20 +16,12 @@ bool DriveIsThere(const std::string &drive)
 
 bool PlayerIsThere(const std::string &drive)
 {
-    if (!NamesPlayer(drive))
-        return false;
-    const std::optional<std::string> root = toNativePath(drive + "\\");
-    std::error_code ec;
-    return root && std::filesystem::is_directory(*root, ec);
+    return NamesPlayer(drive) && DriveIsThere(drive);
 }
 
 bool FileIsThere(const std::string &windowsPath)
 {
-    if (windowsPath.empty())
-        return false;
-    const std::optional<std::string> native = toNativePath(windowsPath);
-    std::error_code ec;
-    return native && std::filesystem::is_regular_file(*native, ec);
+    return !windowsPath.empty() && fileExists(windowsPath);
 }
 
 std::string FindPlayer()
@@ -93,44 +77,16 @@ std::optional<std::string> DriveFromAnswer(const std::string &answer)
     return std::string{static_cast<char>(letter & ~0x20), ':'};
 }
 
-std::vector<DriveChoice> PlayerDriveChoices()
+std::string SubDirectoryFromAnswer(const std::string &answer)
 {
-    std::vector<DriveChoice> choices;
-    for (const MappedDrive &drive : mappedDrives()) {
-        if (drive.kind != DriveKind::FileSystemRoot)
-            choices.push_back({drive.letter, drive.label, drive.resolvedRoot});
+    std::string subDirectory = ReplaceAll(answer, "/", "\\");
+    if (!subDirectory.empty()) {
+        if (subDirectory.front() == '\\')
+            subDirectory.erase(0, 1);
+        // A lone "\" or "/" leaves nothing: that is no sub-directory, and it
+        // gets no backslash, like an empty answer.
+        if (!subDirectory.empty() && subDirectory.back() != '\\')
+            subDirectory += '\\';
     }
-    return choices;
-}
-
-std::optional<std::string> NativeLocation(const std::string &windowsPath)
-{
-    const std::optional<std::string> native = toNativePath(windowsPath);
-    if (!native)
-        return std::nullopt;
-    std::error_code ec;
-    std::string location = std::filesystem::weakly_canonical(*native, ec).string();
-    if (ec)
-        location = *native;
-    if (location.size() > 1 && location.back() == '/')
-        location.pop_back();
-    return location;
-}
-
-MountWatch::MountWatch(QObject *parent) : QObject(parent)
-{
-    m_mountTable = ::open(mountTablePath().c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_mountTable < 0)
-        return;
-    m_notifier = new QSocketNotifier(m_mountTable, QSocketNotifier::Exception, this);
-    m_notifier->setObjectName(QStringLiteral("MountWatch"));
-    connect(m_notifier, &QSocketNotifier::activated, this, &MountWatch::changed);
-}
-
-MountWatch::~MountWatch()
-{
-    // The notifier goes before the descriptor it watches.
-    delete m_notifier;
-    if (m_mountTable >= 0)
-        ::close(m_mountTable);
+    return subDirectory;
 }

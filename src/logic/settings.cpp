@@ -1,18 +1,14 @@
 #include "logic/settings.h"
 
-#include "linux/paths.h"
 #include "texts.h"
-
-#include <cstdlib>
-#include <filesystem>
+#include "winapi/fileapi.h"
 
 PcSettings::PcSettings() : m_file(texts::PcSettingsFile)
 { }
 
 std::string PcSettings::libraryPath() const
 {
-    const std::string path = m_file.read(texts::SectionITunes, texts::KeyPath);
-    return path.empty() ? proposedLibraryPath() : path;
+    return m_file.read(texts::SectionITunes, texts::KeyPath);
 }
 
 void PcSettings::setLibraryPath(const std::string &path)
@@ -33,23 +29,17 @@ void PcSettings::setCompact(bool compact)
 
 bool PcSettings::writesPlaylistFile() const
 {
-    return m_file.read(texts::SectionMelodrop, texts::KeyPlaylistFile) != "0";
+    return m_file.read(texts::SectionMelodrop, texts::KeyPlaylistFile) != texts::PlaylistFileOff;
 }
 
-std::string proposedLibraryPath()
-{
-    const char *home = std::getenv("HOME");
-    if (!home || *home != '/')
-        return {};
-    const std::string native = std::string(home) + "/Music/iTunes/" + texts::LibraryFileName;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(native, ec))
-        return {};
-    return windowsPathOf(native).value_or(std::string());
-}
-
-PlayerSettings::PlayerSettings(const std::string &playerDrive) : m_file(playerDrive + texts::PlayerSettingsSuffix)
+PlayerSettings::PlayerSettings(const std::string &playerDrive)
+    : m_path(playerDrive + texts::PlayerSettingsSuffix), m_file(m_path)
 { }
+
+bool PlayerSettings::exists() const
+{
+    return fileExists(m_path);
+}
 
 std::string PlayerSettings::playlist() const
 {
@@ -75,4 +65,10 @@ std::string PlayerSettings::subDirectory() const
 void PlayerSettings::setSubDirectory(const std::string &subDirectory)
 {
     m_file.write(texts::SectionMelodrop, texts::KeySubDirectory, subDirectory);
+}
+
+void PlayerSettings::storeSubDirectory(const std::string &subDirectory)
+{
+    if (this->subDirectory() != subDirectory)
+        setSubDirectory(subDirectory);
 }

@@ -16,8 +16,7 @@ class PcSettings
 public:
     PcSettings();
 
-    // The library file's path; when none is set, the one a copied iTunes
-    // folder brings along (proposedLibraryPath), which is not written.
+    // The library file's path; empty when none is set.
     std::string libraryPath() const;
     void setLibraryPath(const std::string &path);
     // Exactly "mini" means compact mode; any other value, or none, normal.
@@ -32,25 +31,25 @@ private:
     SettingsFile m_file;
 };
 
-// ~/Music/iTunes/iTunes Music Library.xml in the Windows view of its path,
-// when that file is there; empty otherwise.
-std::string proposedLibraryPath();
-
 class PlayerSettings
 {
 public:
     // The settings file of the player at `playerDrive` ("E:").
     explicit PlayerSettings(const std::string &playerDrive);
 
+    // The file is there (a player that a sync or a command has used).
+    bool exists() const;
     std::string playlist() const;
     void setPlaylist(const std::string &name);
-    // Writes the name only when the file does not hold it already.
-    void storePlaylist(const std::string &name);
     std::string subDirectory() const;
     void setSubDirectory(const std::string &subDirectory);
+    // Write only what the file does not hold already.
+    void storePlaylist(const std::string &name);
+    void storeSubDirectory(const std::string &subDirectory);
 
     void close() { m_file.close(); }
 
 private:
+    std::string m_path;
     SettingsFile m_file;
 };

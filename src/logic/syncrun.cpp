@@ -1,7 +1,5 @@
 #include "logic/syncrun.h"
 
-#include <QThread>
-
 #include <utility>
 
 namespace {
@@ -19,56 +17,50 @@ void setSyncFunctionForTesting(SyncFunction function)
     syncFunctionForTesting() = std::move(function);
 }
 
-// Called on the run's thread. Emitting a signal of an object that lives on
-// another thread only queues an event there, which is safe from any thread.
+// Called on the run's thread.
 class SyncRun::Progress : public SyncProgress
 {
 public:
     explicit Progress(SyncRun &run) : m_run(run) { }
 
-    void readingLibrary() override { emit m_run.readingLibrary(); }
-    void copying(int done, int total) override { emit m_run.copying(done, total); }
+    void readingLibrary() override { m_run.m_calls.readingLibrary(); }
+    void copying(int done, int total) override { m_run.m_calls.copying(done, total); }
+    void beforeCopy() override { m_run.waitWhileHeld(); }
     bool syncWithoutRoom(std::uint64_t bytesNeeded, std::uint64_t bytesFree) override
     {
-        return m_run.ask([&](int question) {
-            emit m_run.roomQuestion(question, static_cast<quint64>(bytesNeeded), static_cast<quint64>(bytesFree));
-        });
+        return m_run.ask([&](int question) { m_run.m_calls.roomQuestion(question, bytesNeeded, bytesFree); });
     }
     bool confirmDeletes(int deletes, int copies) override
     {
-        return m_run.ask([&](int question) { emit m_run.deleteQuestion(question, deletes, copies); });
+        return m_run.ask([&](int question) { m_run.m_calls.deleteQuestion(question, deletes, copies); });
     }
 
 private:
     SyncRun &m_run;
 };
 
-SyncRun::SyncRun(SyncRequest request, QObject *parent)
-    : QObject(parent), m_request(std::move(request)), m_progress(std::make_unique<Progress>(*this))
+SyncRun::SyncRun(SyncRequest request, SyncRunCalls calls) : m_request(std::move(request)), m_calls(std::move(calls))
 { }
 
 SyncRun::~SyncRun()
 {
-    if (m_thread) {
+    if (m_thread.joinable()) {
         cancel();
-        m_thread->wait();
+        m_thread.join();
     }
 }
 
 void SyncRun::start()
 {
-    if (m_thread)
-        return;
-    m_thread.reset(QThread::create([this] { run(); }));
-    m_thread->setObjectName(QStringLiteral("SyncRun"));
-    connect(m_thread.get(), &QThread::finished, this, &SyncRun::finished, Qt::QueuedConnection);
-    m_thread->start();
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
 }
 
 void SyncRun::run()
 {
+    Progress progress(*this);
     SyncOptions options;
-    options.progress = m_progress.get();
+    options.progress = &progress;
     options.cancel = &m_cancel;
     options.playlistFile = m_request.playlistFile;
     // Every error stays with the run and is raised again on the window
@@ -83,6 +75,7 @@ void SyncRun::run()
     } catch (...) {
         m_error = std::current_exception();
     }
+    m_calls.finished();
 }
 
 void SyncRun::cancel()
@@ -92,10 +85,25 @@ void SyncRun::cancel()
         const std::lock_guard lock(m_mutex);
         m_refuseQuestions = true;
     }
-    m_answered.notify_all();
+    m_changed.notify_all();
 }
 
-bool SyncRun::ask(const std::function<void(int)> &emitQuestion)
+void SyncRun::hold(bool held)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_held = held;
+    }
+    m_changed.notify_all();
+}
+
+void SyncRun::waitWhileHeld()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_held || m_refuseQuestions; });
+}
+
+bool SyncRun::ask(const std::function<void(int)> &tell)
 {
     std::unique_lock lock(m_mutex);
     if (m_refuseQuestions)
@@ -103,8 +111,9 @@ bool SyncRun::ask(const std::function<void(int)> &emitQuestion)
     const int question = ++m_lastQuestion;
     m_questionWaiting = true;
     m_answer = false;
-    emitQuestion(question);
-    m_answered.wait(lock, [this] { return !m_questionWaiting || m_refuseQuestions; });
+    // Told with the lock held: an answer cannot come before the question is out.
+    tell(question);
+    m_changed.wait(lock, [this] { return !m_questionWaiting || m_refuseQuestions; });
     const bool yes = !m_questionWaiting && m_answer && !m_refuseQuestions;
     m_questionWaiting = false;
     return yes;
@@ -119,7 +128,7 @@ void SyncRun::answerQuestion(int question, bool yes)
         m_answer = yes;
         m_questionWaiting = false;
     }
-    m_answered.notify_all();
+    m_changed.notify_all();
 }
 
 bool SyncRun::questionWaiting(int question) const
@@ -128,15 +137,10 @@ bool SyncRun::questionWaiting(int question) const
     return m_questionWaiting && !m_refuseQuestions && question == m_lastQuestion;
 }
 
-bool SyncRun::hasEnded() const
-{
-    return m_thread && m_thread->isFinished();
-}
-
 void SyncRun::wait()
 {
-    if (m_thread)
-        m_thread->wait();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 SyncReport SyncRun::takeReport()

@@ -1,36 +1,33 @@
 #pragma once
 // One sync run on a thread of its own, so that the window stays alive while
-// it goes. The run itself knows nothing of windows: what it tells and asks
-// through SyncProgress arrives here on its thread and goes on to the window
-// as queued signals, delivered on the window thread in the order they were
-// sent. The room question holds the run until the window has answered it.
+// it goes. The run knows nothing of windows: what it tells and asks through
+// SyncProgress reaches the calls of SyncRunCalls on the run's thread, and
+// their owner hands them on to the window thread. A question holds the run
+// until it is answered; hold() keeps it at the next file boundary.
 //
 //   window thread                 run thread
 //   start()            ------->   SyncPlaylist(request, options)
-//   readingLibrary()   <-------     progress->readingLibrary()
-//   copying(n, N)      <-------     progress->copying(n, N)
-//   roomQuestion(..)   <-------     progress->syncWithoutRoom(..)   waits
-//   answerQuestion     ------->                                     goes on
-//   deleteQuestion(..) <-------     progress->confirmDeletes(..)    waits
-//   answerQuestion     ------->                                     goes on
+//                                   readingLibrary()
+//                                   copying(n, N)
+//                                   roomQuestion(q, ..)    waits
+//   answerQuestion(q)  ------->                            goes on
+//                                   deleteQuestion(q, ..)  waits
+//   answerQuestion(q)  ------->                            goes on
+//   hold(true)         ------->     (before the next copy) waits
 //   cancel()           ------->     options.cancel
-//   finished()         <-------   returns or raises
+//                                   finished()
 #include "iTunesPlugs.h"
-
-#include <QObject>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
-class QThread;
-
-// What a run works on, copied from the window when Sync is pressed.
+// What a run works on, taken from the window when Sync is pressed.
 struct SyncRequest
 {
     std::string libraryPath;
@@ -46,63 +43,63 @@ using SyncFunction = std::function<SyncReport(const SyncRequest &, const SyncOpt
 // Test seam: runs call `function` instead of SyncPlaylist; empty: SyncPlaylist again.
 void setSyncFunctionForTesting(SyncFunction function);
 
-class SyncRun : public QObject
+// Called on the run's thread; `question` numbers a question for answerQuestion.
+struct SyncRunCalls
 {
-    Q_OBJECT
+    std::function<void()> readingLibrary;
+    std::function<void(int done, int total)> copying;
+    std::function<void(int question, std::uint64_t bytesNeeded, std::uint64_t bytesFree)> roomQuestion;
+    std::function<void(int question, int deletes, int copies)> deleteQuestion;
+    // The run's last call, once its function has returned or raised.
+    std::function<void()> finished;
+};
 
+class SyncRun
+{
 public:
-    explicit SyncRun(SyncRequest request, QObject *parent = nullptr);
+    SyncRun(SyncRequest request, SyncRunCalls calls);
     // Cancels a run that still goes, answers its question "no" and waits for
     // its end: a window that goes away never leaves a run behind.
-    ~SyncRun() override;
+    ~SyncRun();
+    SyncRun(const SyncRun &) = delete;
+    SyncRun &operator=(const SyncRun &) = delete;
 
     void start();
-    // The run stops after the file in hand. A room question asked or still
-    // to come is answered "no": the user wants the run over.
+    // The run stops after the file in hand. A question asked or still to
+    // come is answered "no": the user wants the run over.
     void cancel();
     bool cancelRequested() const { return m_cancel.load(); }
+    // While held, the run waits before its next copy; a cancel ends the wait.
+    void hold(bool held);
 
     // The answer to the question `question` (room or deletes); ignored when
     // that question is no longer waiting (answered "no" by cancel() meanwhile).
     void answerQuestion(int question, bool yes);
     bool questionWaiting(int question) const;
 
-    // True once the run's thread has ended.
-    bool hasEnded() const;
     // Blocks until the run's thread has ended.
     void wait();
-
     // After finished(): the run's report, or the error it raised, raised again.
     SyncReport takeReport();
-
-signals:
-    void readingLibrary();
-    void copying(int done, int total);
-    // bytesNeeded, bytesFree as in SyncProgress::syncWithoutRoom.
-    void roomQuestion(int question, quint64 bytesNeeded, quint64 bytesFree);
-    // deletes, copies as in SyncProgress::confirmDeletes.
-    void deleteQuestion(int question, int deletes, int copies);
-    // Delivered on the thread that owns this object, after the run's thread ended.
-    void finished();
 
 private:
     class Progress;
     void run();
-    // Emits the question through `emitQuestion` with its number and holds
-    // the run's thread until it is answered or the run is cancelled.
-    bool ask(const std::function<void(int)> &emitQuestion);
+    bool ask(const std::function<void(int)> &tell);
+    void waitWhileHeld();
 
     const SyncRequest m_request;
-    std::unique_ptr<Progress> m_progress;
-    std::unique_ptr<QThread> m_thread;
+    const SyncRunCalls m_calls;
+    std::thread m_thread;
     std::atomic<bool> m_cancel{false};
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_answered;
+    std::condition_variable m_changed;
     int m_lastQuestion = 0; // the number of the newest question
     bool m_questionWaiting = false;
     bool m_answer = false;
     bool m_refuseQuestions = false;
+    bool m_held = false;
 
     // Written by the run's thread before it ends, read after.
     SyncReport m_report;

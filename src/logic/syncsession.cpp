@@ -2,13 +2,12 @@
 
 #include "texts.h"
 
-#include <QEventLoop>
-
 #include <cinttypes>
 #include <cstdio>
+#include <tuple>
 #include <utility>
 
-SyncSession::SyncSession(SyncFront &front, QObject *window) : m_front(front), m_window(window)
+SyncSession::SyncSession(SyncFront &front) : m_front(front), m_self(std::make_shared<SyncSession *>(this))
 { }
 
 SyncSession::~SyncSession()
@@ -17,25 +16,35 @@ SyncSession::~SyncSession()
     m_run.reset();
 }
 
+// A call of the run's thread, posted to the window thread: it reaches
+// `handler` there when the session is still there and the run is still its
+// current one, through the window's guard.
+template <typename... Args>
+std::function<void(Args...)> SyncSession::onWindowThread(int run, void (SyncSession::*handler)(Args...))
+{
+    std::weak_ptr<SyncSession *> self = m_self;
+    SyncFront *front = &m_front;
+    return [self, front, run, handler](Args... args) {
+        front->post([self, run, handler, args = std::make_tuple(args...)] {
+            const std::shared_ptr<SyncSession *> session = self.lock();
+            if (!session || (*session)->m_runNumber != run)
+                return;
+            SyncSession &s = **session;
+            s.m_front.runGuarded([&] { std::apply([&](auto... a) { (s.*handler)(a...); }, args); });
+        });
+    };
+}
+
 void SyncSession::start(SyncRequest request)
 {
-    m_run = std::make_unique<SyncRun>(std::move(request));
     const int run = ++m_runNumber;
-    auto ofThisRun = [this, run](auto handler) {
-        return [this, run, handler](auto... args) {
-            if (run == m_runNumber)
-                m_front.runGuarded([&] { (this->*handler)(args...); });
-        };
-    };
-    const SyncRun *sender = m_run.get();
-    QObject::connect(sender, &SyncRun::readingLibrary, m_window, ofThisRun(&SyncSession::readingLibrary),
-                     Qt::QueuedConnection);
-    QObject::connect(sender, &SyncRun::copying, m_window, ofThisRun(&SyncSession::copying), Qt::QueuedConnection);
-    QObject::connect(sender, &SyncRun::roomQuestion, m_window, ofThisRun(&SyncSession::roomQuestion),
-                     Qt::QueuedConnection);
-    QObject::connect(sender, &SyncRun::deleteQuestion, m_window, ofThisRun(&SyncSession::deleteQuestion),
-                     Qt::QueuedConnection);
-    QObject::connect(sender, &SyncRun::finished, m_window, ofThisRun(&SyncSession::finished), Qt::QueuedConnection);
+    SyncRunCalls calls;
+    calls.readingLibrary = onWindowThread(run, &SyncSession::readingLibrary);
+    calls.copying = onWindowThread(run, &SyncSession::copying);
+    calls.roomQuestion = onWindowThread(run, &SyncSession::roomQuestion);
+    calls.deleteQuestion = onWindowThread(run, &SyncSession::deleteQuestion);
+    calls.finished = onWindowThread(run, &SyncSession::finished);
+    m_run = std::make_unique<SyncRun>(std::move(request), std::move(calls));
     m_front.setRunInputsEnabled(false);
     readingLibrary();
     m_run->start();
@@ -64,12 +73,21 @@ bool SyncSession::allowClose()
     return true;
 }
 
-// "Sync abbrechen?"; the answer alone, the caller acts on it.
+// "Sync abbrechen?"; the run waits at its next file boundary meanwhile, so
+// that "Nein" goes on where it stopped and "Ja" leaves no more copies than
+// the button showed. The answer alone; the caller acts on it.
 bool SyncSession::askCancelQuestion()
 {
     m_asking = true;
+    if (m_run)
+        m_run->hold(true);
     const bool yes = m_front.ask(texts::CancelQuestion, true);
     m_asking = false;
+    if (m_run) {
+        if (yes)
+            m_run->cancel();
+        m_run->hold(false);
+    }
     return yes;
 }
 
@@ -84,7 +102,7 @@ void SyncSession::copying(int done, int total)
         m_front.showCopying(done, total);
 }
 
-void SyncSession::roomQuestion(int question, quint64 bytesNeeded, quint64 bytesFree)
+void SyncSession::roomQuestion(int question, std::uint64_t bytesNeeded, std::uint64_t bytesFree)
 {
     askRunQuestion(question,
                    texts::format(texts::NoRoomQuestion, megabytes(bytesNeeded, true), megabytes(bytesFree, false)));
@@ -154,17 +172,14 @@ void SyncSession::finished()
 }
 
 // The window closes while a run goes and the user chose to end it: the run
-// is cancelled and the window waits for its end, still repainting and
-// animating its title, but taking no input. Its result is not shown; the
+// is cancelled and the window waits for its end, which comes after the file
+// in hand (a copy stops within its file). Its result is not shown; the
 // window is going away.
 void SyncSession::endForClose()
 {
     m_closing = true;
     m_run->cancel();
-    QEventLoop loop;
-    QObject::connect(m_run.get(), &SyncRun::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    if (!m_run->hasEnded())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_run->wait();
     m_run.reset();
     ++m_runNumber;
     m_finishDeferred = false;

@@ -6,12 +6,12 @@
 // decided here.
 //
 // Questions never stack: while one is open, what the run asks or ends waits
-// until it is answered. While the window closes, a question of the run's is
-// answered "Nein" unasked, and the window waits for the run's end.
+// until it is answered, and the run itself waits at its next file boundary.
+// While the window closes, a question of the run's is answered "Nein"
+// unasked, and the window waits for the run's end.
 #include "logic/syncrun.h"
 
-#include <QObject>
-
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,16 +34,19 @@ public:
     virtual void showReport(const SyncReport &report) = 0;
     // Runs `call` as a handler of the window: an error it raises is shown.
     virtual void runGuarded(const std::function<void()> &call) = 0;
+    // Runs `call` on the window's thread, later, in the order posted; called
+    // from the run's thread.
+    virtual void post(std::function<void()> call) = 0;
 };
 
 class SyncSession
 {
 public:
-    // The run's signals are delivered as queued calls to `window` (the
-    // thread and the object they belong to).
-    SyncSession(SyncFront &front, QObject *window);
+    explicit SyncSession(SyncFront &front);
     // Cancels a run that still goes and waits for its end.
     ~SyncSession();
+    SyncSession(const SyncSession &) = delete;
+    SyncSession &operator=(const SyncSession &) = delete;
 
     bool running() const { return m_run != nullptr; }
     void start(SyncRequest request);
@@ -54,10 +57,12 @@ public:
     bool allowClose();
 
 private:
+    template <typename... Args>
+    std::function<void(Args...)> onWindowThread(int run, void (SyncSession::*handler)(Args...));
     bool askCancelQuestion();
     void readingLibrary();
     void copying(int done, int total);
-    void roomQuestion(int question, quint64 bytesNeeded, quint64 bytesFree);
+    void roomQuestion(int question, std::uint64_t bytesNeeded, std::uint64_t bytesFree);
     void deleteQuestion(int question, int deletes, int copies);
     void askRunQuestion(int question, const std::string &text);
     void askDeferred();
@@ -65,7 +70,9 @@ private:
     void endForClose();
 
     SyncFront &m_front;
-    QObject *m_window;
+    // What the run's thread posted finds the session through this, and
+    // nothing once the session is gone.
+    std::shared_ptr<SyncSession *> m_self;
     // The run that goes; null when none does.
     std::unique_ptr<SyncRun> m_run;
     // What a run sent is delivered after it; the run's number keeps what a

@@ -93,3 +93,16 @@ std::string errorBoxText(const std::string &message)
         return message + ".";
     return message;
 }
+
+std::string currentErrorMessage()
+{
+    try {
+        throw;
+    } catch (const EMelodropError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return e.what();
+    } catch (...) {
+        return texts::UnknownError;
+    }
+}

@@ -65,3 +65,8 @@ int windowsCodeFromErrno(int err);
 // The text of the standard error box: the message, with a full stop appended
 // when its last character sorts after '.' (byte order).
 std::string errorBoxText(const std::string &message);
+
+// Inside a catch block: the message of the error in flight, as the standard
+// error box shows it. An error that is not one of the tool's own (out of
+// memory, a library's failure) gives its what(), any other a fixed text.
+std::string currentErrorMessage();

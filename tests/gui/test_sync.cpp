@@ -29,6 +29,13 @@ protected:
         TempWorld::writeFile(player / "melodrop.ini", "[Melodrop]\r\nPlayliste=" + name + "\r\nPATHTO=\r\n");
     }
 
+    // Label3 as "iTunes-Pfad" sets it: the file chosen in the dialog.
+    void showLibrary(const char *windowsPath)
+    {
+        Prompts::presetOpenFile(QString::fromLatin1(windowsPath));
+        control<QPushButton>("Button3")->click();
+    }
+
     fs::path source;
     fs::path player;
 };
@@ -70,7 +77,9 @@ TEST_F(SyncButtonTest, SyncTakesLabel3AtTheMomentItIsPressed)
 {
     choosePlaylist("Mix");
     start();
-    setLabelText(control<QLabel>("Label3"), QStringLiteral("C:\\iTunes\\fehlt.xml"));
+    showLibrary("C:\\iTunes\\fehlt.xml");
+    // Only Sync copies Label3 into LibraryPath.
+    LibraryPath = "C:\\iTunes\\iTunes Music Library.xml";
     sync();
     EXPECT_EQ(LibraryPath, "C:\\iTunes\\fehlt.xml");
     ASSERT_EQ(Prompts::boxes().size(), 1u);
@@ -112,14 +121,13 @@ TEST_F(SyncButtonTest, WhatIsMissingIsSaidBeforeAnythingRuns)
          [this] {
              PlayerDrive = "NOTFOUND";
              fs::remove(world.windowsDir() / "drives" / "e:");
-             setLabelText(control<QLabel>("Label3"), QStringLiteral("C:\\iTunes\\fehlt.xml"));
+             showLibrary("C:\\iTunes\\fehlt.xml");
          },
          noPlayer},
-        {"library missing",
-         [this] { setLabelText(control<QLabel>("Label3"), QStringLiteral("C:\\iTunes\\fehlt.xml")); }, noLibrary},
+        {"library missing", [this] { showLibrary("C:\\iTunes\\fehlt.xml"); }, noLibrary},
         {"library missing and no playlist",
          [this] {
-             setLabelText(control<QLabel>("Label3"), QStringLiteral("C:\\iTunes\\fehlt.xml"));
+             showLibrary("C:\\iTunes\\fehlt.xml");
              form->setPlaylistName("");
          },
          noLibrary},
@@ -128,6 +136,8 @@ TEST_F(SyncButtonTest, WhatIsMissingIsSaidBeforeAnythingRuns)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         choosePlaylist("Rock &#38; Roll");
+        // "iTunes-Pfad" in a row before wrote another library into the settings.
+        writePcSettings("[iTunes]\r\nPath=C:\\iTunes\\iTunes Music Library.xml\r\n");
         start();
         row.prepare();
         const std::string before = TempWorld::snapshot(world.root());
