@@ -43,6 +43,8 @@ TForm1::TForm1(Desktop &desktop)
     m_outer = SIZE{unscaled(outer.cx, m_dpi), unscaled(outer.cy, m_dpi)};
     SetWindowPos(m_hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
+    // Timer1 runs from the window's creation to its end.
+    setTimer(MainTimer::Title, true);
     m_logic = std::make_unique<MainLogic>(static_cast<MainView &>(*this), desktop);
     m_logic->guarded([this] { m_logic->FormCreate(m_outer.cx, m_outer.cy); });
 }

@@ -49,6 +49,7 @@ public:
     bool askYesNo(const std::string &text, bool defaultYes) override;
     void showBox(BoxIcon icon, const std::string &text, const std::string &details) override;
     void showChooser(const std::vector<PlaylistChoice> &choices, int selected) override;
+    void clearChooser() override;
     void showSyncButton(const SyncButtonState &state) override;
     void setRunInputsEnabled(bool enabled) override;
     void setTimer(MainTimer timer, bool on) override;

@@ -79,6 +79,12 @@ void TForm1::showChooser(const std::vector<PlaylistChoice> &choices, int selecte
         m_chooser->showChoices(choices, selected);
 }
 
+void TForm1::clearChooser()
+{
+    if (m_chooser)
+        m_chooser->clearChoices();
+}
+
 void TForm1::showSyncButton(const SyncButtonState &state)
 {
     m_syncState = state;

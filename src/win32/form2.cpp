@@ -66,6 +66,12 @@ void TForm2::showChoices(const std::vector<PlaylistChoice> &choices, int selecte
     SetFocus(list);
 }
 
+void TForm2::clearChoices()
+{
+    m_choices.clear();
+    SendMessageW(m_controls[0].hwnd(), LB_RESETCONTENT, 0, 0);
+}
+
 void TForm2::setChoiceEnabled(bool enabled)
 {
     m_controls[1].setEnabled(enabled);

@@ -21,6 +21,8 @@ public:
     ~TForm2() override;
 
     void showChoices(const std::vector<PlaylistChoice> &choices, int selected);
+    // An empty list, the window left as it is.
+    void clearChoices();
     // "Auswählen", its double click and Enter off while a run uses the playlist.
     void setChoiceEnabled(bool enabled);
 

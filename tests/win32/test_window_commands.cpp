@@ -60,14 +60,23 @@ TEST_F(WindowCommandsTest, TheInputBoxCommandsTakeAnAnswerAndRefuseAWrongOne)
     for (const CommandCase &row : CommandCases) {
         SCOPED_TRACE(row.name);
         press(row.button);
+        if (&row == &CommandCases[1]) {
+            app.waitForDialog();
+            screenshot("input-box");
+        }
         const std::wstring asked = answerInputBox(row.answer ? std::optional(wide(row.answer)) : std::nullopt);
         EXPECT_EQ(asked.rfind(row.button == IdButton2 ? L"Melodrop|Wie ist der Laufwerksbuchstabe vom Player (A-Z)"
                                                       : L"MelodropPC|Bitte Unterverzeichnis angeben.",
                               0),
                   0u)
             << testing::PrintToString(asked);
-        if (row.box)
+        if (row.box) {
+            if (&row == &CommandCases[1]) {
+                app.waitForDialog();
+                screenshot("error-box");
+            }
             EXPECT_EQ(closeBox(), wide(row.box));
+        }
         EXPECT_TRUE(noBoxOpen());
         EXPECT_EQ(label(row.label), wide(row.labelAfter));
     }

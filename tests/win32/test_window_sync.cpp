@@ -101,6 +101,7 @@ TEST_F(WindowSyncTest, ASecondPressCancelsTheRun)
     EXPECT_FALSE(IsWindowEnabled(app.control(IdButton2))) << "the commands are off during a run";
     screenshot("cancel-question");
     AppUnderTest::click(AppUnderTest::buttonOf(question, L"Ja"));
+    ASSERT_TRUE(AppUnderTest::waitFor([&] { return !IsWindow(question); }));
     const std::wstring report = closeBox();
     EXPECT_EQ(report.rfind(L"Abgebrochen: ", 0), 0u) << testing::PrintToString(report);
     int copied = 0;
@@ -111,6 +112,33 @@ TEST_F(WindowSyncTest, ASecondPressCancelsTheRun)
         << testing::PrintToString(report);
     EXPECT_EQ(label(IdButton1), L"Sync");
     EXPECT_TRUE(IsWindowEnabled(app.control(IdButton2)));
+}
+
+// A run that would delete many titles asks first; "Nein" changes nothing.
+TEST_F(WindowSyncTest, ABigDeletionAsksFirstAndNeinChangesNothing)
+{
+    TempWorld::writeFile(source / "Musik" / "Song Eins.mp3", "ID3 eins");
+    const fs::path player = mapPlayer('E', "Rock &#38; Roll");
+    std::string index;
+    for (int i = 1; i <= 25; ++i) {
+        const std::string name = "Alt " + std::to_string(i) + ".mp3";
+        TempWorld::writeFile(player / name, "ID3 alt");
+        index += name + "\r\n";
+    }
+    TempWorld::writeFile(player / ".index.dat", index);
+    const std::string before = TempWorld::snapshot(player);
+    app.start();
+    press(IdButton1);
+    HWND question = app.waitForDialog();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(AppUnderTest::controlText(question, 0xFFFF),
+              L"25 Titel werden vom Player gelöscht und 1 kopiert. Fortfahren?");
+    EXPECT_NE(AppUnderTest::buttonOf(question, L"Ja"), nullptr);
+    screenshot("delete-question");
+    AppUnderTest::click(AppUnderTest::buttonOf(question, L"Nein"));
+    ASSERT_TRUE(AppUnderTest::waitFor([&] { return !IsWindow(question); }));
+    EXPECT_TRUE(AppUnderTest::waitFor([this] { return label(IdButton1) == L"Sync" && !app.dialogOpen(); }));
+    EXPECT_EQ(TempWorld::snapshot(player), before);
 }
 
 RECT windowRect(HWND window)
