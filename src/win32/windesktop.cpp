@@ -22,6 +22,24 @@ wchar_t systemDriveLetter()
     return static_cast<wchar_t>(std::towupper(folder[0]));
 }
 
+// The drives whose root is there. Wine lists a letter whose folder is gone
+// (its link in dosdevices stays), and its mask does not change when the
+// folder comes back: the root's type tells, without touching the drive.
+DWORD presentDrives()
+{
+    DWORD present = 0;
+    const DWORD mask = GetLogicalDrives();
+    for (int number = 0; number < 26; ++number) {
+        if (!(mask & (1u << number)))
+            continue;
+        const wchar_t root[] = {static_cast<wchar_t>(L'A' + number), L':', L'\\', L'\0'};
+        const UINT type = GetDriveTypeW(root);
+        if (type != DRIVE_NO_ROOT_DIR && type != DRIVE_UNKNOWN)
+            present |= 1u << number;
+    }
+    return present;
+}
+
 std::string volumeName(wchar_t letter)
 {
     const wchar_t root[] = {letter, L':', L'\\', L'\0'};
@@ -40,7 +58,7 @@ WindowsDesktop::WindowsDesktop()
     registerClass(WatchClass, nullptr);
     // A hidden top-level window: broadcasts reach no message-only window.
     createWindow(WatchClass, WS_EX_TOOLWINDOW, WS_POPUP, L"", 0, 0, 0, 0, nullptr);
-    m_driveMask = GetLogicalDrives();
+    m_driveMask = presentDrives();
 }
 
 WindowsDesktop::~WindowsDesktop()
@@ -52,7 +70,7 @@ WindowsDesktop::~WindowsDesktop()
 std::vector<DriveChoice> WindowsDesktop::playerDriveChoices() const
 {
     std::vector<DriveChoice> choices;
-    const DWORD mask = GetLogicalDrives();
+    const DWORD mask = presentDrives();
     const wchar_t systemDrive = systemDriveLetter();
     // From D: on, as the player scan looks: A: and B: are floppy letters.
     for (wchar_t letter = L'D'; letter <= L'Z'; ++letter) {
@@ -94,7 +112,7 @@ void WindowsDesktop::watchDrives(std::function<void()> changed)
     if (!m_hwnd)
         return;
     if (m_changed) {
-        m_driveMask = GetLogicalDrives();
+        m_driveMask = presentDrives();
         SetTimer(m_hwnd, DriveLookTimer, DriveLookMs, nullptr);
     } else {
         KillTimer(m_hwnd, DriveLookTimer);
@@ -103,7 +121,7 @@ void WindowsDesktop::watchDrives(std::function<void()> changed)
 
 void WindowsDesktop::driveMayHaveChanged()
 {
-    m_driveMask = GetLogicalDrives();
+    m_driveMask = presentDrives();
     if (m_changed)
         m_changed();
 }
@@ -117,7 +135,7 @@ LRESULT WindowsDesktop::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     if (message == WM_TIMER && wParam == DriveLookTimer) {
-        if (GetLogicalDrives() != m_driveMask)
+        if (presentDrives() != m_driveMask)
             driveMayHaveChanged();
         return 0;
     }

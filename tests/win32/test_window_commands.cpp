@@ -29,6 +29,20 @@ TEST_F(WindowCommandsTest, StartUpShowsThePlayerOnItsDriveLetterAndItsPlaylist)
     EXPECT_NE(playerSettings(player).find("Playliste=Rock &#38; Roll"), std::string::npos) << playerSettings(player);
 }
 
+// A player plugged in while the window is open is found: Windows tells the
+// window (WM_DEVICECHANGE); under Wine, which tells nothing and keeps a
+// drive's letter when its folder goes, the window's look at the drives
+// every two seconds finds it.
+TEST_F(WindowCommandsTest, APlayerPluggedInLaterIsFound)
+{
+    app.start();
+    EXPECT_EQ(label(IdLabel2), L"Kein MP3-Player gefunden");
+    mapPlayer('E', "Rock &#38; Roll");
+    EXPECT_TRUE(AppUnderTest::waitFor([this] { return label(IdLabel2) == L"MP3Player an E:"; }))
+        << testing::PrintToString(label(IdLabel2));
+    EXPECT_EQ(label(IdLabel4), L"Rock & Roll");
+}
+
 struct CommandCase
 {
     const char *name;
