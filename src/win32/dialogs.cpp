@@ -308,7 +308,14 @@ std::optional<std::wstring> runInputBox(HWND owner, const std::wstring &caption,
 bool runMessageBox(HWND owner, const std::wstring &caption, BoxIcon icon, const std::wstring &text,
                    const std::wstring &details)
 {
-    MessageDialog box(icon, text, details, false, true);
+    // A multi-line edit breaks lines at CR LF only.
+    std::wstring shownDetails;
+    for (wchar_t c : details) {
+        if (c == L'\n' && (shownDetails.empty() || shownDetails.back() != L'\r'))
+            shownDetails += L'\r';
+        shownDetails += c;
+    }
+    MessageDialog box(icon, text, shownDetails, false, true);
     box.run(owner, caption);
     return box.yes();
 }

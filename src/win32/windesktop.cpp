@@ -40,6 +40,13 @@ DWORD presentDrives()
     return present;
 }
 
+// Wine gives Z: to the root of the Unix file system: the system's own, as C:.
+bool underWine()
+{
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 std::string volumeName(wchar_t letter)
 {
     const wchar_t root[] = {letter, L':', L'\\', L'\0'};
@@ -72,9 +79,10 @@ std::vector<DriveChoice> WindowsDesktop::playerDriveChoices() const
     std::vector<DriveChoice> choices;
     const DWORD mask = presentDrives();
     const wchar_t systemDrive = systemDriveLetter();
+    static const bool wine = underWine();
     // From D: on, as the player scan looks: A: and B: are floppy letters.
     for (wchar_t letter = L'D'; letter <= L'Z'; ++letter) {
-        if (!(mask & (1u << (letter - L'A'))) || letter == systemDrive)
+        if (!(mask & (1u << (letter - L'A'))) || letter == systemDrive || (letter == L'Z' && wine))
             continue;
         DriveChoice choice;
         choice.letter = static_cast<char>(letter);

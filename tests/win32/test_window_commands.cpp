@@ -79,11 +79,11 @@ TEST_F(WindowCommandsTest, TheInputBoxCommandsTakeAnAnswerAndRefuseAWrongOne)
             screenshot("input-box");
         }
         const std::wstring asked = answerInputBox(row.answer ? std::optional(wide(row.answer)) : std::nullopt);
-        EXPECT_EQ(asked.rfind(row.button == IdButton2 ? L"Melodrop|Wie ist der Laufwerksbuchstabe vom Player (A-Z)"
-                                                      : L"MelodropPC|Bitte Unterverzeichnis angeben.",
-                              0),
-                  0u)
-            << testing::PrintToString(asked);
+        // The drive prompt lists the drives there are, the system's own
+        // (and Wine's Z:, the Unix root) left out.
+        EXPECT_EQ(asked, row.button == IdButton2
+                             ? L"Melodrop|Wie ist der Laufwerksbuchstabe vom Player (A-Z)\n\nE:\nG:"
+                             : L"MelodropPC|Bitte Unterverzeichnis angeben. (Nichts für gar nichts)");
         if (row.box) {
             if (&row == &CommandCases[1]) {
                 app.waitForDialog();
