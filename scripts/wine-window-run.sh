@@ -21,6 +21,10 @@ shift
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$prefix"
 prefix=$(cd "$prefix" && pwd)
+# A server of the prefix still running from a run before (or from a program
+# started without a display) holds a desktop bound to another display, or to
+# none: it is ended first.
+WINEPREFIX="$prefix/prefix" wineserver -k 2>/dev/null || true
 displayfile=$(mktemp)
 # -displayfd picks a free display number, so that runs never share one.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" </dev/null >/dev/null 2>&1 &

@@ -38,10 +38,10 @@ TForm1::TForm1(Desktop &desktop)
     createControls();
     m_toolTips.create(m_hwnd);
     updateUpDownToolTips();
-    const SIZE outer = outerSizeFor(Form1Style, Form1ExStyle, scaled(Form1Layout.clientWidth, m_dpi),
-                                    scaled(Form1Layout.clientHeight, m_dpi), m_dpi);
-    m_outer = SIZE{unscaled(outer.cx, m_dpi), unscaled(outer.cy, m_dpi)};
-    SetWindowPos(m_hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    takeCreatedOuter();
+    m_outer = m_createdOuter;
+    SetWindowPos(m_hwnd, nullptr, 0, 0, m_createdScreenOuter.cx, m_createdScreenOuter.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     // Timer1 runs from the window's creation to its end.
     setTimer(MainTimer::Title, true);
@@ -169,14 +169,37 @@ void TForm1::updateUpDownToolTips()
     m_toolTips.movePart(upDown, 2, lower);
 }
 
+// The created outer size: the layout's client area with the frame the
+// system gives a window of this style at the window's dpi.
+void TForm1::takeCreatedOuter()
+{
+    m_createdScreenOuter = outerSizeFor(Form1Style, Form1ExStyle, scaled(Form1Layout.clientWidth, m_dpi),
+                                        scaled(Form1Layout.clientHeight, m_dpi), m_dpi);
+    m_createdOuter = SIZE{unscaled(m_createdScreenOuter.cx, m_dpi), unscaled(m_createdScreenOuter.cy, m_dpi)};
+}
+
 void TForm1::setDpi(int dpi, const RECT *suggested)
 {
     m_dpi = dpi;
+    const SIZE change{m_outer.cx - m_createdOuter.cx, m_outer.cy - m_createdOuter.cy};
     createFonts();
     placeControls();
+    // The layout's sizes stay what they were (NormalWidth, NormalHeight and
+    // the animation count in them); the screen's follow the dpi.
+    const SIZE created = m_createdOuter;
+    takeCreatedOuter();
+    m_createdOuter = created;
+    m_outer = SIZE{created.cx + change.cx, created.cy + change.cy};
+    const SIZE outer = screenOuter();
     const RECT frame = suggested ? *suggested : RECT{};
-    SetWindowPos(m_hwnd, nullptr, frame.left, frame.top, scaled(m_outer.cx, dpi), scaled(m_outer.cy, dpi),
+    SetWindowPos(m_hwnd, nullptr, frame.left, frame.top, outer.cx, outer.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE | (suggested ? 0 : SWP_NOMOVE));
+}
+
+SIZE TForm1::screenOuter() const
+{
+    return SIZE{m_createdScreenOuter.cx + scaled(m_outer.cx - m_createdOuter.cx, m_dpi),
+                m_createdScreenOuter.cy + scaled(m_outer.cy - m_createdOuter.cy, m_dpi)};
 }
 
 LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam)
@@ -216,11 +239,15 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         close();
         return 0;
-    case WM_DESTROY:
+    case WM_DESTROY: {
         for (UINT_PTR timer = 1; timer <= 3; ++timer)
             KillTimer(m_hwnd, timer);
+        std::lock_guard<std::mutex> lock(m_postedMutex);
+        m_takesPosts = false;
+        m_posted.clear();
         PostQuitMessage(0);
         return 0;
+    }
     default:
         if (message == SingleInstance::activationMessage()) {
             bringToFront();

@@ -78,6 +78,8 @@ private:
     void endAnimation(MainTimer timer, bool shrinking);
     void setFullLayoutVisible(bool visible);
     void applyOuterSize();
+    SIZE screenOuter() const;
+    void takeCreatedOuter();
 
     Control m_controls[Form1Controls.size()];
     ToolTips m_toolTips;
@@ -93,9 +95,16 @@ private:
     // The outer size in the layout's pixels: what the compact animation
     // counts with, whatever the dpi.
     SIZE m_outer{0, 0};
+    // The outer size as created, in the layout's pixels and on the screen at
+    // the window's dpi: a size on the screen is the created one plus the
+    // scaled change, so that a restore ends exactly where the window began.
+    SIZE m_createdOuter{0, 0};
+    SIZE m_createdScreenOuter{0, 0};
     SyncButtonState m_syncState;
     bool m_upDownTipsAdded = false;
 
     std::mutex m_postedMutex;
     std::deque<std::function<void()>> m_posted;
+    // From the window's creation to its destruction.
+    bool m_takesPosts = true;
 };

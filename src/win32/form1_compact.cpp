@@ -75,14 +75,14 @@ bool TForm1::stepSize(int dx, int dy)
     applyOuterSize();
     RECT frame;
     GetWindowRect(m_hwnd, &frame);
-    return frame.right - frame.left == scaled(m_outer.cx, m_dpi)
-           && frame.bottom - frame.top == scaled(m_outer.cy, m_dpi);
+    const SIZE wanted = screenOuter();
+    return frame.right - frame.left == wanted.cx && frame.bottom - frame.top == wanted.cy;
 }
 
 void TForm1::applyOuterSize()
 {
-    SetWindowPos(m_hwnd, nullptr, 0, 0, scaled(m_outer.cx, m_dpi), scaled(m_outer.cy, m_dpi),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const SIZE outer = screenOuter();
+    SetWindowPos(m_hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     updateUpDownToolTips();
 }
 
@@ -97,7 +97,8 @@ void TForm1::endAnimation(MainTimer timer, bool shrinking)
         setFullLayoutVisible(false);
     RECT frame;
     GetWindowRect(m_hwnd, &frame);
-    m_outer = SIZE{unscaled(frame.right - frame.left, m_dpi), unscaled(frame.bottom - frame.top, m_dpi)};
+    m_outer = SIZE{m_createdOuter.cx + unscaled(frame.right - frame.left - m_createdScreenOuter.cx, m_dpi),
+                   m_createdOuter.cy + unscaled(frame.bottom - frame.top - m_createdScreenOuter.cy, m_dpi)};
     const int dx = m_outer.cx - NormalWidth;
     const int dy = m_outer.cy - NormalHeight;
     for (ControlId id : {IdButton1, IdUpDown1}) {

@@ -134,7 +134,8 @@ void TForm1::setTimer(MainTimer timer, bool on)
 void TForm1::post(std::function<void()> call)
 {
     std::lock_guard<std::mutex> lock(m_postedMutex);
-    if (!m_hwnd)
+    // A window that is gone takes no more calls.
+    if (!m_takesPosts)
         return;
     m_posted.push_back(std::move(call));
     PostMessageW(m_hwnd, RunPostedMessage, 0, 0);
