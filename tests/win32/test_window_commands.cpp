@@ -161,6 +161,51 @@ TEST_F(WindowCommandsTest, TheChooserListsThePlaylistsAndAuswaehlenTakesOne)
     EXPECT_NE(playerSettings(player).find("Playliste=Caf\xC3\xA9"), std::string::npos) << playerSettings(player);
 }
 
+// The keys of the boxes and the chooser, through the window's message loop:
+// Enter answers an input box with its text, Escape cancels it; a double
+// click or Enter on a name in the chooser chooses it.
+TEST_F(WindowCommandsTest, EnterEscapeAndADoubleClickAnswer)
+{
+    mapPlayer('E', "Rock &#38; Roll");
+    app.start();
+    auto key = [](HWND window, WPARAM code) {
+        PostMessageW(window, WM_KEYDOWN, code, 1);
+        PostMessageW(window, WM_KEYUP, code, 0xC0000001);
+    };
+    press(IdButton5);
+    HWND box = app.waitForDialog();
+    ASSERT_NE(box, nullptr);
+    HWND edit = AppUnderTest::childOfClass(box, L"Edit");
+    AppUnderTest::setText(edit, L"Neu");
+    key(edit, VK_RETURN);
+    EXPECT_TRUE(AppUnderTest::waitFor([this] { return label(IdLabel5) == L"Neu\\"; }))
+        << testing::PrintToString(label(IdLabel5));
+    press(IdButton5);
+    box = app.waitForDialog();
+    ASSERT_NE(box, nullptr);
+    edit = AppUnderTest::childOfClass(box, L"Edit");
+    AppUnderTest::setText(edit, L"Anders");
+    key(edit, VK_ESCAPE);
+    ASSERT_TRUE(AppUnderTest::waitFor([&] { return !IsWindow(box); }));
+    EXPECT_EQ(label(IdLabel5), L"Neu\\");
+
+    press(IdButton4);
+    HWND chooser = nullptr;
+    ASSERT_TRUE(AppUnderTest::waitFor([&] { return (chooser = app.chooser()) && IsWindowVisible(chooser); }));
+    HWND list = GetDlgItem(chooser, IdListBox1);
+    AppUnderTest::choose(list, 0);
+    PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(IdListBox1, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+    EXPECT_TRUE(AppUnderTest::waitFor([this] { return label(IdLabel4) == L"Mediathek"; }));
+    EXPECT_FALSE(IsWindowVisible(chooser));
+
+    press(IdButton4);
+    ASSERT_TRUE(AppUnderTest::waitFor([&] { return IsWindowVisible(chooser) != FALSE; }));
+    AppUnderTest::choose(list, 2);
+    key(list, VK_RETURN);
+    EXPECT_TRUE(AppUnderTest::waitFor([this] { return label(IdLabel4) == L"Café"; }))
+        << testing::PrintToString(label(IdLabel4));
+}
+
 // A second start ends by itself and brings the first window to the front.
 TEST_F(WindowCommandsTest, ASecondStartBringsTheFirstWindowToTheFront)
 {

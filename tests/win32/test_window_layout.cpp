@@ -172,4 +172,65 @@ TEST_F(WindowLayoutTest, TheChooserHasItsListAndTwoButtons)
     screenshot("chooser");
 }
 
+// The executable's resources: the version record, German (Germany) with
+// code page 1252, and the icon in the sizes Windows shows.
+TEST(ProgramResourcesTest, TheProgramCarriesItsVersionRecordAndIcon)
+{
+    const std::wstring program = programPath();
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &handle);
+    ASSERT_GT(size, 0u);
+    std::vector<char> record(size);
+    ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, size, record.data()));
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(record.data(), L"\\", reinterpret_cast<void **>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00000003u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00010000u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0x00000000u);
+    WORD *translation = nullptr;
+    ASSERT_TRUE(
+        VerQueryValueW(record.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void **>(&translation), &length));
+    ASSERT_GE(length, 4u);
+    EXPECT_EQ(translation[0], 0x0407);
+    EXPECT_EQ(translation[1], 1252);
+    const struct
+    {
+        const wchar_t *key;
+        const wchar_t *value;
+    } strings[] = {{L"InternalName", L"MelodropPC"}, {L"FileVersion", L"0.3.1.0"}, {L"ProductVersion", L"1.0.0.0"}};
+    for (const auto &entry : strings) {
+        wchar_t *value = nullptr;
+        const std::wstring key = std::wstring(L"\\StringFileInfo\\040704E4\\") + entry.key;
+        ASSERT_TRUE(VerQueryValueW(record.data(), key.c_str(), reinterpret_cast<void **>(&value), &length));
+        EXPECT_EQ(std::wstring(value), entry.value);
+    }
+
+    HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)); // RT_GROUP_ICON
+    ASSERT_NE(group, nullptr);
+    auto *directory = static_cast<BYTE *>(LockResource(LoadResource(module, group)));
+    for (int pixels : {16, 32, 48, 256}) {
+        SCOPED_TRACE(pixels);
+        const int id = LookupIconIdFromDirectoryEx(directory, TRUE, pixels, pixels, LR_DEFAULTCOLOR);
+        HRSRC icon = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3)); // RT_ICON
+        ASSERT_NE(icon, nullptr);
+        HICON handleOfIcon = CreateIconFromResourceEx(static_cast<BYTE *>(LockResource(LoadResource(module, icon))),
+                                                      SizeofResource(module, icon), TRUE, 0x00030000, 0, 0,
+                                                      LR_DEFAULTCOLOR);
+        ASSERT_NE(handleOfIcon, nullptr);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(handleOfIcon, &info));
+        BITMAP bitmap{};
+        GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, pixels);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(handleOfIcon);
+    }
+    FreeLibrary(module);
+}
+
 } // namespace

@@ -114,6 +114,32 @@ TEST_F(WindowSyncTest, ASecondPressCancelsTheRun)
     EXPECT_TRUE(IsWindowEnabled(app.control(IdButton2)));
 }
 
+// Closing the window during a run asks the same; "Nein" keeps the window and
+// the run, "Ja" ends the run and then the program.
+TEST_F(WindowSyncTest, ClosingDuringARunAsksFirst)
+{
+    constexpr int Titles = 40;
+    writeLargeLibrary(source, Titles, 8u << 20);
+    const fs::path player = mapPlayer('E', "Viele");
+    app.start();
+    press(IdButton1);
+    ASSERT_TRUE(AppUnderTest::waitFor([this] { return label(IdButton1) != L"Sync"; }));
+    for (const wchar_t *answer : {L"Nein", L"Ja"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(answer)));
+        PostMessageW(app.mainWindow(), WM_CLOSE, 0, 0);
+        HWND question = app.waitForDialog();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(AppUnderTest::controlText(question, 0xFFFF), L"Sync abbrechen?");
+        AppUnderTest::click(AppUnderTest::buttonOf(question, answer));
+        ASSERT_TRUE(AppUnderTest::waitFor([&] { return !IsWindow(question); }));
+    }
+    EXPECT_TRUE(AppUnderTest::waitFor([this] { return !app.running(); }));
+    int copied = 0;
+    for (const fs::directory_entry &entry : fs::directory_iterator(player))
+        copied += entry.path().extension() == ".mp3" ? 1 : 0;
+    EXPECT_LT(copied, Titles);
+}
+
 // A run that would delete many titles asks first; "Nein" changes nothing.
 TEST_F(WindowSyncTest, ABigDeletionAsksFirstAndNeinChangesNothing)
 {
