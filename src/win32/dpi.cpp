@@ -77,6 +77,25 @@ SIZE outerSizeFor(DWORD style, DWORD exStyle, int clientWidth, int clientHeight,
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
+void keepOnScreen(HWND window)
+{
+    RECT frame{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetWindowRect(window, &frame)
+        || !GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT &area = monitor.rcWork;
+    LONG x = frame.left;
+    LONG y = frame.top;
+    x = x + (frame.right - frame.left) > area.right ? area.right - (frame.right - frame.left) : x;
+    y = y + (frame.bottom - frame.top) > area.bottom ? area.bottom - (frame.bottom - frame.top) : y;
+    x = x < area.left ? area.left : x;
+    y = y < area.top ? area.top : y;
+    if (x != frame.left || y != frame.top)
+        SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 HFONT createFont(const wchar_t *family, int designPixels, int dpi, bool bold, bool italic, BYTE charSet)
 {
     // A negative height is the character height without the internal leading,

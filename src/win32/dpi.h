@@ -20,6 +20,12 @@ int dpiAtPoint(POINT point);
 // `clientWidth` x `clientHeight` pixels at `dpi`.
 SIZE outerSizeFor(DWORD style, DWORD exStyle, int clientWidth, int clientHeight, int dpi);
 
+// Moves a window only as far as needed to have it wholly inside the work
+// area of its monitor (a small screen, or a large scale, would leave parts
+// of it off the screen); a window larger than the area keeps its top left
+// corner, with its title bar, inside it.
+void keepOnScreen(HWND window);
+
 // A font of `family` with a character height of `designPixels` at 96 dpi.
 HFONT createFont(const wchar_t *family, int designPixels, int dpi, bool bold = false, bool italic = false,
                  BYTE charSet = DEFAULT_CHARSET);

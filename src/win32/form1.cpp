@@ -42,6 +42,7 @@ TForm1::TForm1(Desktop &desktop)
     m_outer = m_createdOuter;
     SetWindowPos(m_hwnd, nullptr, 0, 0, m_createdScreenOuter.cx, m_createdScreenOuter.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    keepOnScreen(m_hwnd);
 
     // Timer1 runs from the window's creation to its end.
     setTimer(MainTimer::Title, true);

@@ -21,6 +21,7 @@ TForm2::TForm2(HWND owner)
         m_controls[i].create({row.kind, m_hwnd, row.id, row.rect, wideOfAnsi(row.caption), row.style}, m_dpi);
     }
     setDpi(dpiOfWindow(m_hwnd), nullptr);
+    keepOnScreen(m_hwnd);
 }
 
 TForm2::~TForm2()

@@ -125,6 +125,10 @@ TEST_F(WindowLayoutTest, TheMainWindowIsAFixedDialogOnTopWithButton1First)
     EXPECT_FALSE(style & WS_THICKFRAME);
     EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
     EXPECT_EQ(AppUnderTest::text(window).rfind(L"MelodropPC", 0), 0u);
+    // Timer1 runs the caption's arrows: both directions come round.
+    for (const wchar_t *caption : {L"MelodropPC >>", L"MelodropPC    <"})
+        EXPECT_TRUE(AppUnderTest::waitFor([&] { return AppUnderTest::text(window) == caption; }))
+            << testing::PrintToString(std::wstring(caption));
 
     GUITHREADINFO thread{};
     thread.cbSize = sizeof(thread);

@@ -93,7 +93,9 @@ TEST_F(WindowSyncTest, ASecondPressCancelsTheRun)
     const fs::path player = mapPlayer('E', "Viele");
     app.start();
     press(IdButton1);
-    ASSERT_TRUE(AppUnderTest::waitFor([this] { return label(IdButton1) != L"Sync"; }));
+    // The progress on the button: "done / total".
+    ASSERT_TRUE(AppUnderTest::waitFor([this] { return label(IdButton1).find(L" / 40") != std::wstring::npos; }))
+        << testing::PrintToString(label(IdButton1));
     press(IdButton1);
     HWND question = app.waitForDialog();
     ASSERT_NE(question, nullptr);
