@@ -130,35 +130,35 @@ TEST_F(WindowCommandsTest, TheLibraryIsChosenInTheOpenFileDialog)
 
 TEST_F(WindowCommandsTest, TheChooserListsThePlaylistsAndAuswaehlenTakesOne)
 {
-    const fs::path player = mapPlayer('E', "Rock &#38; Roll");
+    const fs::path player = mapPlayer('E', "Mix");
     app.start();
     press(IdButton4);
     HWND chooser = nullptr;
     ASSERT_TRUE(AppUnderTest::waitFor([&] { return (chooser = app.chooser()) && IsWindowVisible(chooser); }));
     HWND list = GetDlgItem(chooser, IdListBox1);
     const std::vector<std::wstring> items = AppUnderTest::listItems(list);
-    ASSERT_GE(items.size(), 3u);
-    EXPECT_EQ(items[0], L"Mediathek");
-    EXPECT_EQ(items[1], L"Rock & Roll");
-    EXPECT_EQ(items[2], L"Café");
-    // The current playlist is selected.
-    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+    const std::vector<std::wstring> expected{L"Mediathek", L"Rock & Roll", L"Café", L"", L"Mix", L"Mix"};
+    EXPECT_EQ(items, expected);
+    // The current playlist is selected: the first of its name.
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 4);
+    screenshot("chooser-open");
 
     // "Abbrechen" keeps the playlist.
     AppUnderTest::choose(list, 0);
     AppUnderTest::click(GetDlgItem(chooser, IdChooserButton2));
     EXPECT_TRUE(AppUnderTest::waitFor([&] { return !IsWindowVisible(chooser); }));
-    EXPECT_EQ(label(IdLabel4), L"Rock & Roll");
+    EXPECT_EQ(label(IdLabel4), L"Mix");
 
     press(IdButton4);
-    ASSERT_TRUE(AppUnderTest::waitFor([&] { return IsWindowVisible(chooser); }));
-    AppUnderTest::choose(list, 2);
+    ASSERT_TRUE(AppUnderTest::waitFor([&] { return IsWindowVisible(chooser) != FALSE; }));
+    AppUnderTest::choose(list, 1);
     AppUnderTest::click(GetDlgItem(chooser, IdChooserButton1));
     EXPECT_TRUE(AppUnderTest::waitFor([&] { return !IsWindowVisible(chooser); }));
-    EXPECT_TRUE(AppUnderTest::waitFor([this] { return label(IdLabel4) == L"Café"; }))
+    EXPECT_TRUE(AppUnderTest::waitFor([this] { return label(IdLabel4) == L"Rock & Roll"; }))
         << testing::PrintToString(label(IdLabel4));
-    // Stored on the player as the library spells it (UTF-8 bytes).
-    EXPECT_NE(playerSettings(player).find("Playliste=Caf\xC3\xA9"), std::string::npos) << playerSettings(player);
+    // Stored on the player as the library spells it, not as shown.
+    EXPECT_NE(playerSettings(player).find("Playliste=Rock &#38; Roll\r\n"), std::string::npos)
+        << playerSettings(player);
 }
 
 // The keys of the boxes and the chooser, through the window's message loop:
