@@ -64,6 +64,8 @@ inline constexpr char PlaylistFileOff[] = "0";
 
 // Settings files.
 inline constexpr char PcSettingsFile[] = "melodrop.ini";
+// The player's own files in its root, beside the titles when no folder is set.
+inline constexpr char PlayerSettingsName[] = "melodrop.ini";
 inline constexpr char PlayerSettingsSuffix[] = "\\melodrop.ini";
 inline constexpr char SectionITunes[] = "iTunes";
 inline constexpr char SectionMelodrop[] = "Melodrop";
@@ -76,6 +78,7 @@ inline constexpr char WindowModeNormal[] = "norma";
 inline constexpr char DefaultPlaylist[] = "mp3player";
 inline constexpr char NotFound[] = "NOTFOUND";
 inline constexpr char PlayerIndexName[] = ".index.dat";
+inline constexpr char NewPlayerIndexName[] = ".index.tmp";
 // In the Windows directory while the program runs.
 inline constexpr char InstanceLockFile[] = "melodrop.lock";
 

@@ -11,7 +11,7 @@
 #include "texts.h"
 #include "winapi/errorcodes.h"
 #include "winapi/errors.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 #include "winapi/nativepath.h"
 #include "winapi/textfile.h"
 
@@ -53,9 +53,9 @@ NotCopiedTitle notPossible(const PlannedEntry &planned, const PlaylistEntry &ent
 
 NotCopiedTitle failedCopy(const PlaylistEntry &entry, DWORD error)
 {
-    switch (static_cast<int>(error)) {
-    case wincode::DiskFull:
+    if (wincode::isDiskFull(static_cast<long>(error)))
         return {titleOf(entry), NotCopiedReason::NoRoom, {}};
+    switch (static_cast<int>(error)) {
     case wincode::AccessDenied:
         return {titleOf(entry), NotCopiedReason::AccessDenied, {}};
     default:
@@ -137,7 +137,7 @@ bool PlanRun::askFirst()
     SyncProgress *progress = m_options.progress;
     if (!progress)
         return true;
-    if (m_plan.deletedTitles >= 20 && !progress->confirmDeletes(m_plan.deletedTitles, m_plan.copiesToMake()))
+    if (m_plan.asksBeforeDeleting() && !progress->confirmDeletes(m_plan.deletedTitles, m_plan.copiesToMake()))
         return false;
     if (m_plan.roomShort
         && !progress->syncWithoutRoom(m_plan.bytesToCopy + m_plan.bytesKept, m_plan.bytesFree + m_plan.bytesFreed))
@@ -215,7 +215,7 @@ void PlanRun::copied(std::size_t k, bool placed, DWORD error)
             m_options.progress->copying(m_report.copiedCount, m_total);
         return;
     }
-    if (static_cast<int>(error) == wincode::DiskFull)
+    if (wincode::isDiskFull(static_cast<long>(error)))
         m_full = true;
     notCopied(k, failedCopy(m_entries[k], error));
 }
@@ -241,7 +241,7 @@ bool PlanRun::copyOne(CopyBatches &copies, std::size_t k)
     const bool exact = !entry.exactPath.empty();
     if (!copies.add(k, exact ? entry.exactPath : entry.path, target, planned.bytes, exact))
         return false;
-    if (static_cast<int>(copies.lastError()) == wincode::DiskFull)
+    if (wincode::isDiskFull(static_cast<long>(copies.lastError())))
         m_full = true;
     return true;
 }

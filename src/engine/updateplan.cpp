@@ -15,8 +15,6 @@ namespace engine {
 
 namespace {
 
-constexpr char kPlayerIndexSuffix[] = "\\.index.dat";
-constexpr char kNewIndexSuffix[] = "\\.index.tmp";
 // A title whose name is taken by no file and no other title is found among
 // this many of its names at the latest (each one more "(n)").
 constexpr std::size_t kMostNames = 100000;
@@ -176,7 +174,7 @@ void Planner::run(const std::string &playlistFile)
     m_old.read(m_plan.playerIndexPath);
     // With no sub-directory the titles share the root with the tool's own files.
     if (m_plan.copyFolder.size() == m_plan.playerDrive.size() + 1) {
-        for (const char *own : {".index.dat", ".index.tmp", "melodrop.ini"})
+        for (const char *own : {texts::PlayerIndexName, texts::NewPlayerIndexName, texts::PlayerSettingsName})
             m_taken.insert(own);
     }
     sortOutEntries();
@@ -441,7 +439,7 @@ void PlaylistFileGuard::learnFiles()
     // it the player index could not be replaced.
     if (const auto id = fileIdentity(m_plan.newIndexPath)) {
         m_files.insert(*id);
-        m_folded.insert(foldCase(std::string_view(kNewIndexSuffix).substr(1)));
+        m_folded.insert(foldCase(texts::NewPlayerIndexName));
     }
     m_filesKnown = true;
 }
@@ -478,8 +476,8 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
 {
     UpdatePlan plan;
     plan.playerDrive = playerDrive;
-    plan.playerIndexPath = playerDrive + kPlayerIndexSuffix;
-    plan.newIndexPath = playerDrive + kNewIndexSuffix;
+    plan.playerIndexPath = playerDrive + "\\" + texts::PlayerIndexName;
+    plan.newIndexPath = playerDrive + "\\" + texts::NewPlayerIndexName;
     plan.folder = playerDrive + "\\" + subDirectory;
     // Copies leave their temporaries in the folder the targets go to.
     plan.copyFolder = plan.folder.substr(0, plan.folder.rfind('\\'));

@@ -1,7 +1,8 @@
 #include "logic/settings.h"
 
+#include "engine/playerupdate.h"
 #include "texts.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 PcSettings::PcSettings() : m_file(texts::PcSettingsFile)
 { }
@@ -29,7 +30,10 @@ void PcSettings::setCompact(bool compact)
 
 bool PcSettings::writesPlaylistFile() const
 {
-    return m_file.read(texts::SectionMelodrop, texts::KeyPlaylistFile) != texts::PlaylistFileOff;
+    const std::string value = m_file.read(texts::SectionMelodrop, texts::KeyPlaylistFile);
+    if (value.empty())
+        return PlaylistFileByDefault;
+    return value != texts::PlaylistFileOff;
 }
 
 PlayerSettings::PlayerSettings(const std::string &playerDrive)

@@ -5,7 +5,7 @@
 
 #include "linux/paths.h"
 #include "winapi/errors.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 #include <gtest/gtest.h>
 

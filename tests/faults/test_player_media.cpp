@@ -8,7 +8,7 @@
 #include "linux/paths.h"
 #include "winapi/errors.h"
 #include "winapi/faults.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 #include "winapi/inifile.h"
 
 #include <gtest/gtest.h>
