@@ -2,7 +2,6 @@
 
 #include "engine/playerupdate.h"
 #include "texts.h"
-#include "winapi/files.h"
 
 PcSettings::PcSettings() : m_file(texts::PcSettingsFile)
 { }
@@ -36,13 +35,12 @@ bool PcSettings::writesPlaylistFile() const
     return value != texts::PlaylistFileOff;
 }
 
-PlayerSettings::PlayerSettings(const std::string &playerDrive)
-    : m_path(playerDrive + texts::PlayerSettingsSuffix), m_file(m_path)
+PlayerSettings::PlayerSettings(const std::string &playerDrive) : m_file(playerDrive + texts::PlayerSettingsSuffix)
 { }
 
-bool PlayerSettings::exists() const
+bool PlayerSettings::holdsSettings() const
 {
-    return fileExists(m_path);
+    return !playlist().empty() || !subDirectory().empty();
 }
 
 std::string PlayerSettings::playlist() const
