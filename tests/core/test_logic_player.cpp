@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         LogicTest::SetUp();
-        TempWorld::writeFile(world.mapDrive('C') / "iTunes Music Library.xml", "<dict>\n</dict>\n");
+        TempWorld::writeFile(driveC() / "iTunes Music Library.xml", "<dict>\n</dict>\n");
         writePcSettings("[iTunes]\r\nPath=C:\\iTunes Music Library.xml\r\n");
         // The run reads the player's settings file as it starts.
         setSyncFunctionForTesting([this](const SyncRequest &, const SyncOptions &) {
