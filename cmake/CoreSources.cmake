@@ -12,6 +12,7 @@
 #                the sync run
 set(MELODROP_COMMON_SOURCES
     src/common/cp1252.cpp
+    src/common/composed.cpp
     src/common/xmltext.cpp
     src/common/nameindex.cpp
 )

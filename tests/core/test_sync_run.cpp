@@ -2,6 +2,7 @@
 // the player compared before and after as printed trees.
 #include "itunesplugs_testlib.h"
 
+#include "common/cp1252.h"
 #include "winapi/errors.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,34 @@ TEST_F(SyncNamesTest, NamesOutsideWindows1252AreCopied)
         (w.world.root() / "config/melodrop/drives/c:/Musik" / japanese / pathOfUtf8("weg\xE2\x99\xAA.mp3")).string());
 #endif
     EXPECT_NE(syncReportText(report).find("weg\xE2\x99\xAA.mp3 (Quelle fehlt)"), std::string::npos);
+}
+
+// A name written decomposed (a letter and its combining mark, as macOS
+// writes it) reaches the player, its index and the playlist file composed,
+// as Windows-1252 has the letter; the source is read by its exact name.
+TEST_F(SyncNamesTest, DecomposedLettersArriveComposed)
+{
+    const std::string decomposed = "RU\xCC\x88"
+                                   "FU\xCC\x88S DU SOL - No Place.mp3";
+    const std::string composed = "R\xDC"
+                                 "F\xDCS DU SOL - No Place.mp3";
+    TempWorld::writeFile(w.pc / "Musik" / pathOfUtf8(decomposed), "no place");
+    LibraryText library;
+    library.tracks = {{"1", "C:/Musik/RU%CC%88FU%CC%88S%20DU%20SOL%20-%20No%20Place.mp3"}};
+    library.playlists = {{"Mix", std::vector<std::string>{"1"}}};
+    const std::string path = w.installLibrary(library.text(), "rufus.xml");
+    SyncOptions options;
+    options.playlistFile = true;
+    const SyncReport report = SyncPlaylist(path, "E:", "Mix", "Musik\\", options);
+
+    EXPECT_TRUE(syncSucceeded(report)) << syncReportText(report);
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / pathOfUtf8(cp1252ToUtf8(composed))), "no place");
+    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({composed, "Mix.m3u"}));
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / "Mix.m3u"), "#EXTM3U\r\n" + composed + "\r\n");
+    // The next run finds it under its composed name.
+    const SyncReport again = SyncPlaylist(path, "E:", "Mix", "Musik\\", options);
+    EXPECT_EQ(again.alreadyThereCount, 1);
+    EXPECT_EQ(again.copiedCount, 0);
 }
 
 } // namespace
