@@ -30,10 +30,12 @@ set(MELODROP_WINAPI_SOURCES
     src/winapi/faults.cpp
     src/winapi/textfile.cpp
     src/winapi/copynames.cpp
+    src/winapi/filebytes.cpp
 )
 if(WIN32)
     list(APPEND MELODROP_WINAPI_SOURCES
         src/winapi/windows/fileapi.cpp
+        src/winapi/windows/filebytes.cpp
         src/winapi/windows/folders.cpp
         src/winapi/windows/diskspace.cpp
         src/winapi/windows/largepages.cpp
@@ -46,6 +48,7 @@ if(WIN32)
 else()
     list(APPEND MELODROP_WINAPI_SOURCES
         src/winapi/linux/fileapi.cpp
+        src/winapi/linux/filebytes.cpp
         src/winapi/linux/folders.cpp
         src/winapi/linux/diskspace.cpp
         src/winapi/linux/lasterror.cpp
@@ -63,6 +66,7 @@ set(MELODROP_ENGINE_SOURCES
     src/engine/resolution.cpp
     src/engine/playernames.cpp
     src/engine/updateplan.cpp
+    src/engine/oldindex.cpp
     src/engine/roomplan.cpp
     src/engine/syncreport.cpp
     src/engine/copybatches.cpp
