@@ -71,6 +71,8 @@ set(MELODROP_ENGINE_SOURCES
     src/engine/syncreport.cpp
     src/engine/copybatches.cpp
     src/engine/playerupdate.cpp
+    src/engine/notcopied.cpp
+    src/engine/updateplayer.cpp
     src/engine/musicfolder.cpp
 )
 set(MELODROP_CORE_SOURCES
