@@ -217,18 +217,22 @@ std::string pathOfLocation(std::string_view location, bool &outsideCp1252)
     return path;
 }
 
-void outsideCp1252Paths(std::string_view location, std::string &path, std::string &exactPath)
+namespace {
+
+// Where the escapes of a character without a Windows-1252 byte stay in the
+// text of the first pass.
+struct KeptRange
 {
-    // The first pass of DecodeLocation, noting where the escapes of each
-    // character without a Windows-1252 byte stay in the working text.
-    struct Kept
-    {
-        std::size_t start;
-        std::size_t end;
-    };
+    std::size_t start;
+    std::size_t end;
+};
+
+// The first pass of DecodeLocation, noting where the escapes of each
+// character without a Windows-1252 byte stay in the working text.
+std::string firstPass(std::string_view location, std::vector<KeptRange> &kept)
+{
     std::string working;
     working.reserve(location.size());
-    std::vector<Kept> kept;
     for (std::size_t i = 0; i < location.size();) {
         std::size_t length = 0;
         const int mapped = location[i] == '%' ? escapedUtf8CharAt(location, i, length) : -1;
@@ -244,6 +248,15 @@ void outsideCp1252Paths(std::string_view location, std::string &path, std::strin
         }
         i += length;
     }
+    return working;
+}
+
+} // namespace
+
+void outsideCp1252Paths(std::string_view location, std::string &path, std::string &exactPath)
+{
+    std::vector<KeptRange> kept;
+    const std::string working = firstPass(location, kept);
 
     // The second pass, byte for byte as DecodeLocation's, except that a kept
     // character is written whole: "_" in the one spelling, its UTF-8 bytes in
@@ -260,8 +273,7 @@ void outsideCp1252Paths(std::string_view location, std::string &path, std::strin
         appendUtf8(exactPath, cp1252ToUnicode(static_cast<unsigned char>(c)));
     };
     const std::size_t n = working.size();
-    // A kept character that follows the previous one directly: the code
-    // point of the kept character `k`, or 0 when there is none.
+    // The code point of the kept character `k`, or 0 when there is none.
     const auto codePointOf = [&](std::size_t k) {
         return k < kept.size() ? keptCodePoint(working, kept[k].start, kept[k].end) : char32_t(0);
     };
