@@ -12,6 +12,7 @@
 #                the sync run
 set(MELODROP_COMMON_SOURCES
     src/common/cp1252.cpp
+    src/common/composed.cpp
     src/common/xmltext.cpp
     src/common/nameindex.cpp
 )
@@ -30,10 +31,12 @@ set(MELODROP_WINAPI_SOURCES
     src/winapi/faults.cpp
     src/winapi/textfile.cpp
     src/winapi/copynames.cpp
+    src/winapi/filebytes.cpp
 )
 if(WIN32)
     list(APPEND MELODROP_WINAPI_SOURCES
         src/winapi/windows/fileapi.cpp
+        src/winapi/windows/filebytes.cpp
         src/winapi/windows/folders.cpp
         src/winapi/windows/diskspace.cpp
         src/winapi/windows/largepages.cpp
@@ -46,6 +49,7 @@ if(WIN32)
 else()
     list(APPEND MELODROP_WINAPI_SOURCES
         src/winapi/linux/fileapi.cpp
+        src/winapi/linux/filebytes.cpp
         src/winapi/linux/folders.cpp
         src/winapi/linux/diskspace.cpp
         src/winapi/linux/lasterror.cpp
@@ -63,10 +67,13 @@ set(MELODROP_ENGINE_SOURCES
     src/engine/resolution.cpp
     src/engine/playernames.cpp
     src/engine/updateplan.cpp
+    src/engine/oldindex.cpp
     src/engine/roomplan.cpp
     src/engine/syncreport.cpp
     src/engine/copybatches.cpp
     src/engine/playerupdate.cpp
+    src/engine/notcopied.cpp
+    src/engine/updateplayer.cpp
     src/engine/musicfolder.cpp
 )
 set(MELODROP_CORE_SOURCES

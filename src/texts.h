@@ -46,6 +46,12 @@ inline constexpr char ReasonAccessDenied[] = "Zugriff verweigert";
 inline constexpr char ReasonCopyFailed[] = "Kopieren fehlgeschlagen";
 inline constexpr char ReasonNoLocation[] = "kein Speicherort in der Mediathek";
 inline constexpr char ReasonNotAFileName[] = "kein Dateiname";
+inline constexpr char ReasonPlayerGone[] = "Player nicht erreichbar";
+inline constexpr char ReasonPlayerRefused[] = "vom Player abgelehnt";
+// A player that failed during a run, named first in the result box: its drive
+// ("E:"), and for a refusal the system's message ("Dateizugriff verweigert").
+inline constexpr char PlayerGone[] = "Der Player %s ist nicht mehr erreichbar.";
+inline constexpr char PlayerRefuses[] = "Auf dem Player %s kann nicht geschrieben werden: %s.";
 // In the details: a reason with what it names ("Quelle fehlt: /home/anna/Musik/a.mp3").
 inline constexpr char ReasonWithDetail[] = "%s: %s";
 // Questions while a run goes.
@@ -64,6 +70,8 @@ inline constexpr char PlaylistFileOff[] = "0";
 
 // Settings files.
 inline constexpr char PcSettingsFile[] = "melodrop.ini";
+// The player's own files in its root, beside the titles when no folder is set.
+inline constexpr char PlayerSettingsName[] = "melodrop.ini";
 inline constexpr char PlayerSettingsSuffix[] = "\\melodrop.ini";
 inline constexpr char SectionITunes[] = "iTunes";
 inline constexpr char SectionMelodrop[] = "Melodrop";
@@ -76,6 +84,7 @@ inline constexpr char WindowModeNormal[] = "norma";
 inline constexpr char DefaultPlaylist[] = "mp3player";
 inline constexpr char NotFound[] = "NOTFOUND";
 inline constexpr char PlayerIndexName[] = ".index.dat";
+inline constexpr char NewPlayerIndexName[] = ".index.tmp";
 // In the Windows directory while the program runs.
 inline constexpr char InstanceLockFile[] = "melodrop.lock";
 

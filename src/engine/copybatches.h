@@ -11,7 +11,7 @@
 // What holds at every moment, a cut of the power included: no name stands on
 // data that was not on the disk before the rename. The caller has the player
 // index on the disk name every copy before it adds the first.
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 #include <atomic>
 #include <chrono>

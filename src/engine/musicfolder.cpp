@@ -3,7 +3,7 @@
 #include "common/cp1252.h"
 #include "engine/texthelpers.h"
 #include "winapi/errors.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 namespace {
 

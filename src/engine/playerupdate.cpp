@@ -7,63 +7,22 @@
 
 #include "common/cp1252.h"
 #include "engine/copybatches.h"
+#include "engine/notcopied.h"
 #include "engine/texthelpers.h"
 #include "texts.h"
 #include "winapi/errorcodes.h"
 #include "winapi/errors.h"
-#include "winapi/fileapi.h"
-#include "winapi/nativepath.h"
+#include "winapi/files.h"
 #include "winapi/textfile.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
+#include <unordered_set>
 
 namespace engine {
 
 namespace {
-
-// The title as the user knows it: the source's file name, in UTF-8.
-std::string titleOf(const PlaylistEntry &entry)
-{
-    if (!entry.exactPath.empty())
-        return ExtractName(entry.exactPath);
-    return cp1252ToUtf8(ExtractName(entry.path));
-}
-
-// Where the run looked for a source, as the system spells the path.
-std::string sourceLookedAt(const PlaylistEntry &entry)
-{
-    if (!entry.exactPath.empty())
-        return toNativePathUtf8(entry.exactPath).value_or(entry.exactPath);
-    const std::optional<std::string> native = toNativePath(entry.path);
-    return native ? *native : cp1252ToUtf8(entry.path);
-}
-
-NotCopiedTitle notPossible(const PlannedEntry &planned, const PlaylistEntry &entry)
-{
-    switch (planned.reason) {
-    case NotPossibleReason::NoLocation:
-        return {cp1252ToUtf8(texts::format(texts::TitleOfTrackId, entry.trackId)), NotCopiedReason::NoLocation, {}};
-    case NotPossibleReason::NotAFileName:
-        return {
-            entry.exactPath.empty() ? cp1252ToUtf8(entry.path) : entry.exactPath, NotCopiedReason::NotAFileName, {}};
-    default:
-        return {titleOf(entry), NotCopiedReason::SourceMissing, sourceLookedAt(entry)};
-    }
-}
-
-NotCopiedTitle failedCopy(const PlaylistEntry &entry, DWORD error)
-{
-    switch (static_cast<int>(error)) {
-    case wincode::DiskFull:
-        return {titleOf(entry), NotCopiedReason::NoRoom, {}};
-    case wincode::AccessDenied:
-        return {titleOf(entry), NotCopiedReason::AccessDenied, {}};
-    default:
-        if (!sourceSize(entry))
-            return {titleOf(entry), NotCopiedReason::SourceMissing, sourceLookedAt(entry)};
-        return {titleOf(entry), NotCopiedReason::CopyFailed, cp1252ToUtf8(ioErrorMessage(static_cast<int>(error)))};
-    }
-}
 
 bool cancelled(const SyncOptions &options)
 {
@@ -96,7 +55,10 @@ bool isCopy(const PlannedEntry &planned)
 // on the player; the deletes, when the copies need their room; the copies; the
 // playlist file; the deletes otherwise; the new index in place of the old.
 // The player index is never written to where it stands: a file on a stick is
-// replaced whole, in one step.
+// replaced whole, in one step. A cancel, or a player that refuses a file,
+// ends the copies; the run then settles: the playlist file and the index list
+// what is on the player, and nothing is deleted. A player that went away ends
+// the run as a report of what it did.
 class PlanRun
 {
 public:
@@ -108,6 +70,9 @@ public:
 
 private:
     bool askFirst();
+    bool playerGone() const;
+    void fail(PlayerFailure failure, std::string message = {});
+    bool goneOnError(const std::function<void()> &step);
     void listNamesFirst();
     void replaceIndex(const std::vector<const std::string *> &lines);
     void deleteLeavers();
@@ -117,6 +82,8 @@ private:
     void followTitles();
     void writePlaylistFile();
     void writeNewIndex();
+    void settle();
+    void writeSettledIndex();
     void notCopied(std::size_t k, NotCopiedTitle title) { m_notCopied.emplace_back(k, std::move(title)); }
     SyncReport take();
 
@@ -130,6 +97,8 @@ private:
     std::vector<std::string> m_stillThere; // leavers whose delete failed: still the tool's
     bool m_full = false;                   // a copy met a full player: no further copy starts
     int m_total = 0;
+    bool m_playerThere = false; // the player's root was there when the run began
+    bool m_indexThere = false;  // and its index, since the run began or made it
 };
 
 bool PlanRun::askFirst()
@@ -137,12 +106,44 @@ bool PlanRun::askFirst()
     SyncProgress *progress = m_options.progress;
     if (!progress)
         return true;
-    if (m_plan.deletedTitles >= 20 && !progress->confirmDeletes(m_plan.deletedTitles, m_plan.copiesToMake()))
+    if (m_plan.asksBeforeDeleting() && !progress->confirmDeletes(m_plan.deletedTitles, m_plan.copiesToMake()))
         return false;
     if (m_plan.roomShort
         && !progress->syncWithoutRoom(m_plan.bytesToCopy + m_plan.bytesKept, m_plan.bytesFree + m_plan.bytesFreed))
         return false;
     return true;
+}
+
+// The player went away: its root, or the index that stood there, is gone.
+// A stick pulled, or unmounted, leaves its mount point as an empty folder.
+bool PlanRun::playerGone() const
+{
+    return m_playerThere
+           && (!isFolder(m_plan.playerDrive + "\\") || (m_indexThere && !fileExists(m_plan.playerIndexPath)));
+}
+
+// The first failure of the player is the one the report names.
+void PlanRun::fail(PlayerFailure failure, std::string message)
+{
+    if (m_report.playerFailure != PlayerFailure::None)
+        return;
+    m_report.playerFailure = failure;
+    m_report.playerMessage = std::move(message);
+}
+
+// Runs a step that raises the errors of the index files. A player that went
+// away is no error of the run's own: false, and the report says so.
+bool PlanRun::goneOnError(const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (const EInOutError &) {
+        if (!playerGone())
+            throw;
+        fail(PlayerFailure::Gone);
+        return false;
+    }
 }
 
 // Writes the lines as the new index and puts it in the player index's place:
@@ -215,9 +216,13 @@ void PlanRun::copied(std::size_t k, bool placed, DWORD error)
             m_options.progress->copying(m_report.copiedCount, m_total);
         return;
     }
-    if (static_cast<int>(error) == wincode::DiskFull)
+    if (isDiskFull(error))
         m_full = true;
-    notCopied(k, failedCopy(m_entries[k], error));
+    const bool gone = m_report.playerFailure == PlayerFailure::Gone || playerGone();
+    CopyFailure failure = judgeFailedCopy(m_entries[k], error, gone);
+    if (failure.player != PlayerFailure::None)
+        fail(failure.player, failure.title.detail);
+    notCopied(k, std::move(failure.title));
 }
 
 // False when the run was cancelled.
@@ -228,6 +233,12 @@ bool PlanRun::copyOne(CopyBatches &copies, std::size_t k)
         m_options.progress->beforeCopy();
     if (cancelled(m_options))
         return false;
+    // The player failed: no further copy is tried, nor a replace begun.
+    if (m_report.playerFailure != PlayerFailure::None) {
+        const bool gone = m_report.playerFailure == PlayerFailure::Gone;
+        notCopied(k, {titleOf(m_entries[k]), gone ? NotCopiedReason::PlayerGone : NotCopiedReason::PlayerRefused, {}});
+        return true;
+    }
     const std::string target = m_plan.folder + planned.name;
     // The file of the tool's under the name leaves first; the index lists the
     // name, so a cut here loses nothing the playlist holds.
@@ -241,8 +252,16 @@ bool PlanRun::copyOne(CopyBatches &copies, std::size_t k)
     const bool exact = !entry.exactPath.empty();
     if (!copies.add(k, exact ? entry.exactPath : entry.path, target, planned.bytes, exact))
         return false;
-    if (static_cast<int>(copies.lastError()) == wincode::DiskFull)
+    const DWORD error = copies.lastError();
+    if (isDiskFull(error)) {
         m_full = true;
+    } else if (error != 0) {
+        // Told with the batch's outcomes; judged now already, so that a
+        // player that failed gets no further copy.
+        const CopyFailure failure = judgeFailedCopy(entry, error, playerGone());
+        if (failure.player != PlayerFailure::None)
+            fail(failure.player, failure.title.detail);
+    }
     return true;
 }
 
@@ -258,10 +277,9 @@ void PlanRun::copyAll()
     for (std::size_t k = 0; k < m_plan.entries.size(); ++k) {
         const PlannedEntry &planned = m_plan.entries[k];
         if (isCopy(planned)) {
-            if (!copyOne(copies, k)) {
+            // After a cancel the loop goes on only to count what is there.
+            if (!m_report.cancelled && !copyOne(copies, k))
                 m_report.cancelled = true;
-                break;
-            }
         } else if (planned.action == EntryAction::AlreadyThere) {
             m_onPlayer[k] = true;
             ++m_report.alreadyThereCount;
@@ -342,6 +360,44 @@ void PlanRun::writeNewIndex()
     replaceIndex(lines);
 }
 
+// After a cancel or a refusal: the playlist file and the player index list
+// what is on the player, though the run did not end. Nothing is deleted.
+void PlanRun::settle()
+{
+    writePlaylistFile();
+    try {
+        goneOnError([this] { writeSettledIndex(); });
+    } catch (const EInOutError &) {
+        // The index written before the copies stays: it lists every file of
+        // the tool's on the player, and the names of copies not made.
+    }
+}
+
+// The titles on the player, then every other file of the tool's that is
+// still there (the old index's files that were not deleted, a file a title
+// would have replaced), then the playlist file.
+void PlanRun::writeSettledIndex()
+{
+    std::vector<const std::string *> lines;
+    std::unordered_set<std::string_view> listed;
+    for (std::size_t k = 0; k < m_plan.entries.size(); ++k) {
+        if (m_onPlayer[k] && !m_plan.entries[k].usersFile) {
+            lines.push_back(&m_plan.entries[k].name);
+            listed.insert(m_plan.entries[k].name);
+        }
+    }
+    for (const std::string &line : m_plan.oldIndex) {
+        if (isPlainFileName(line) && !listed.count(line) && fileExists(m_plan.folder + line)) {
+            lines.push_back(&line);
+            listed.insert(line);
+        }
+    }
+    const std::string &list = m_plan.playlistFile;
+    if (!list.empty() && !listed.count(list) && fileExists(m_plan.folder + list))
+        lines.push_back(&list);
+    replaceIndex(lines);
+}
+
 SyncReport PlanRun::take()
 {
     std::stable_sort(m_notCopied.begin(), m_notCopied.end(),
@@ -356,42 +412,55 @@ SyncReport PlanRun::take()
 SyncReport PlanRun::run()
 {
     m_report.plannedCopies = m_plan.copiesToMake();
+    m_report.playerDrive = m_plan.playerDrive;
     if (!askFirst()) {
         m_report.cancelled = true;
         return take();
     }
+    m_playerThere = isFolder(m_plan.playerDrive + "\\");
+    m_indexThere = fileExists(m_plan.playerIndexPath);
     // Nothing to copy, delete or write, and the index already as it would be
     // written: the run only reports, and changes nothing on the player.
     const bool writesIndexes = !m_plan.indexUnchanged || m_plan.copyCount() > 0 || !m_plan.deletes.empty()
                                || !m_plan.playlistFile.empty();
-    if (writesIndexes)
-        listNamesFirst();
+    if (writesIndexes) {
+        if (!goneOnError([this] { listNamesFirst(); }))
+            return take();
+        m_indexThere = true;
+    }
     // Files that leave go first when the copies need their room; the player
     // index still lists them, so a cut here loses nothing.
     if (m_plan.deletesFirst)
         deleteLeavers();
     if (m_plan.copyCount() > 0 || !m_plan.playlistFile.empty())
         createFolder(m_plan);
-    // Copies cut off by an earlier run leave temporary files behind.
+    // Copies cut off by an earlier run leave temporaries behind.
     removeCopyTemporaries(m_plan.copyFolder, m_plan.copyTemporaries);
     copyAll();
     followTitles();
-    writePlaylistFile();
-    // Cancelled: as a cut, the player index lists every file this run placed,
-    // and the next run completes.
-    if (m_report.cancelled)
+    // The player index lists every file this run placed; a player that went
+    // away keeps it so, and the next run completes.
+    if (m_report.playerFailure == PlayerFailure::Gone || playerGone()) {
+        fail(PlayerFailure::Gone);
         return take();
-    // The player index must still be there: a player taken away during the
-    // copies stops the run here, before anything is deleted.
-    {
-        TextFile playerIndex;
-        playerIndex.openRead(m_plan.playerIndexPath);
-        playerIndex.close();
     }
+    if (m_report.cancelled || m_report.playerFailure != PlayerFailure::None) {
+        if (writesIndexes)
+            settle();
+        return take();
+    }
+    writePlaylistFile();
     if (!m_plan.deletesFirst)
         deleteLeavers();
-    if (writesIndexes)
-        writeNewIndex();
+    if (writesIndexes) {
+        try {
+            goneOnError([this] { writeNewIndex(); });
+        } catch (const EInOutError &e) {
+            // The player refused the index: the one it has lists every file
+            // of the tool's there, and a few more, so the next run completes.
+            fail(PlayerFailure::RefusesWriting, cp1252ToUtf8(e.message()));
+        }
+    }
     return take();
 }
 
@@ -404,37 +473,3 @@ SyncReport CarryOutPlan(const UpdatePlan &plan, const std::vector<PlaylistEntry>
 }
 
 } // namespace engine
-
-SyncReport UpdatePlayer(const std::vector<PlaylistEntry> &entries, const std::string &playerDrive,
-                        const std::string &subDirectory, const SyncOptions &options, const std::string &playlistName)
-{
-    // One run per player: the run holds the player index locked from its
-    // first look at the player to the replace of the index. The lock makes
-    // the index of a player synced for the first time; it goes again when the
-    // run ends before writing to it. Where the file system has no locks, or
-    // the index cannot be opened, the run goes on without one and meets the
-    // same trouble in its own steps.
-    ExclusiveFileLock lock;
-    if (lock.take(playerDrive + "\\" + texts::PlayerIndexName, true) == ExclusiveFileLock::Outcome::Busy)
-        throw ESyncError(texts::PlayerBusy);
-
-    const std::string playlistFile = options.playlistFile && !playlistName.empty()
-                                         ? engine::playlistFileNameFor(playlistName)
-                                         : std::string();
-    engine::UpdatePlan plan = engine::PlanUpdate(entries, playerDrive, subDirectory, playlistFile);
-    engine::planRoom(plan);
-    // An index made just now for the lock is written as a run writes it: it
-    // marks the drive as the player.
-    if (lock.madeFile())
-        plan.indexUnchanged = false;
-    // The new index of a run cut off, or stopped by an error, is of no use.
-    DeleteFileA(plan.newIndexPath.c_str());
-    try {
-        return engine::CarryOutPlan(plan, entries, options, &lock);
-    } catch (...) {
-        // A run stopped by an error leaves no new index behind either; the
-        // player index stands as the run left it.
-        DeleteFileA(plan.newIndexPath.c_str());
-        throw;
-    }
-}

@@ -41,13 +41,18 @@ public:
     }
 };
 
+// A Sync writes the playlist file unless the PC settings say otherwise.
+inline constexpr bool PlaylistFileByDefault = true;
+
 struct SyncOptions
 {
     SyncProgress *progress = nullptr;
     // Set from another thread to stop the run after the file in hand; a copy
     // in flight is dropped with its temporary file.
     const std::atomic<bool> *cancel = nullptr;
-    // Writes "<playlist name>.m3u" into the music folder.
+    // Writes "<playlist name>.m3u" into the music folder. The engine writes
+    // it only when asked; the window asks unless the PC settings turn it off
+    // (PlaylistFileByDefault).
     bool playlistFile = false;
 };
 

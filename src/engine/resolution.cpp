@@ -140,7 +140,7 @@ std::vector<PlaylistEntry> ResolvePlaylist(const std::string &libraryPath, const
         // The file ends inside the chosen playlist: it was cut off, and what was
         // read is not the whole playlist.
         reader.close();
-        raiseInOutError(wincode::ReadBeyondEnd);
+        raiseInOutError(RuntimeIoCode::ReadBeyondEnd);
     }
     reader.close();
     return entries;

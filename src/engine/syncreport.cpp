@@ -32,6 +32,10 @@ std::string reasonText(NotCopiedReason reason)
         return utf8(texts::ReasonNoLocation);
     case NotCopiedReason::NotAFileName:
         return utf8(texts::ReasonNotAFileName);
+    case NotCopiedReason::PlayerGone:
+        return utf8(texts::ReasonPlayerGone);
+    case NotCopiedReason::PlayerRefused:
+        return utf8(texts::ReasonPlayerRefused);
     }
     return {};
 }
@@ -53,7 +57,7 @@ std::string countsLine(const SyncReport &report)
 // "184 × kein Platz auf dem Player", one line a reason, the largest group first.
 std::string reasonGroups(const SyncReport &report)
 {
-    constexpr std::size_t kReasons = static_cast<std::size_t>(NotCopiedReason::NotAFileName) + 1;
+    constexpr std::size_t kReasons = static_cast<std::size_t>(NotCopiedReason::PlayerRefused) + 1;
     std::array<int, kReasons> counts{};
     for (const NotCopiedTitle &title : report.notCopied)
         ++counts[static_cast<std::size_t>(title.reason)];
@@ -75,11 +79,17 @@ std::string reasonGroups(const SyncReport &report)
 
 bool syncSucceeded(const SyncReport &report)
 {
-    return report.notCopied.empty() && !report.cancelled;
+    return report.notCopied.empty() && !report.cancelled && report.playerFailure == PlayerFailure::None;
 }
 
 std::string syncReportText(const SyncReport &report)
 {
+    // The player is the cause: what the titles could not do follows from it.
+    if (report.playerFailure == PlayerFailure::Gone)
+        return utf8(texts::format(texts::PlayerGone, report.playerDrive)) + "\n" + countsLine(report);
+    if (report.playerFailure == PlayerFailure::RefusesWriting)
+        return utf8(texts::format(texts::PlayerRefuses, report.playerDrive, utf8ToCp1252(report.playerMessage))) + "\n"
+               + countsLine(report);
     if (report.cancelled)
         return utf8(texts::format(texts::Cancelled, report.copiedCount, report.plannedCopies)) + "\n"
                + countsLine(report);

@@ -11,6 +11,15 @@ enum class NotCopiedReason {
     CopyFailed,    // the copy failed for another reason
     NoLocation,    // the track has no location in the library
     NotAFileName,  // the location ends in no file name
+    PlayerGone,    // the player went away during the run
+    PlayerRefused, // the player refused to create, write or rename the copy (detail: the system's message)
+};
+
+// How the player failed a run; the run stopped copying there.
+enum class PlayerFailure {
+    None,
+    Gone,           // its root or its index is no longer there (pulled, unmounted)
+    RefusesWriting, // it refused to create, write or rename a file of the run
 };
 
 struct NotCopiedTitle
@@ -34,13 +43,17 @@ struct SyncReport
     int alreadyThereCount = 0;             // titles whose file was on the player before
     int plannedCopies = 0;                 // the copies the run set out to make
     bool cancelled = false;                // stopped on request, or the user said no before anything changed
+    PlayerFailure playerFailure = PlayerFailure::None;
+    std::string playerDrive;   // the player's drive ("E:"), Windows-1252, for the text of a failure
+    std::string playerMessage; // RefusesWriting: the system's message, UTF-8
 };
 
-// A run that put every title on the player and was not cancelled.
+// A run that put every title on the player, was not cancelled, and whose player did not fail.
 bool syncSucceeded(const SyncReport &report);
 // The text the window shows after a run, in UTF-8: "Abgeschlossen!", the
-// warning with the reasons by count and its first ten titles, or the
-// cancelled run's line; always ending with the counts.
+// warning with the reasons by count and its first ten titles, the
+// cancelled run's line, or the sentence that names the failed player; always
+// ending with the counts.
 std::string syncReportText(const SyncReport &report);
 // Every title not copied with its reason (where a source was looked for, too),
 // in UTF-8, for the box's details; empty when there is none.

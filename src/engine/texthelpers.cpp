@@ -2,6 +2,7 @@
 // ExtractName.
 
 #include "engine/texthelpers.h"
+#include "common/composed.h"
 #include "common/cp1252.h"
 #include "winapi/convert.h"
 
@@ -113,6 +114,43 @@ bool isDecimalDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The code point of a character kept as the escapes of its UTF-8 bytes
+// (well-formed: escapedUtf8CharAt took them) in text[start, end).
+char32_t keptCodePoint(std::string_view text, std::size_t start, std::size_t end)
+{
+    const auto byteAt = [&](std::size_t at) {
+        return static_cast<char32_t>(hexDigitValue(text[at + 1]) * 16 + hexDigitValue(text[at + 2]));
+    };
+    const std::size_t count = (end - start) / 3;
+    char32_t cp = byteAt(start) & (count == 2 ? 0x1Fu : count == 3 ? 0x0Fu : 0x07u);
+    for (std::size_t at = start + 3; at < end; at += 3)
+        cp = (cp << 6) | (byteAt(at) & 0x3Fu);
+    return cp;
+}
+
+// The Windows-1252 spelling of a kept character, in its composed form: a
+// mark that composes with the letter before it into a character of
+// Windows-1252 takes that letter's place, so that "U" and U+0308 become "Ü";
+// a character that stands for one of Windows-1252 is that one; any other
+// "_". A letter with more than one mark keeps its marks as "_" each, as
+// before: composing only the first would give a letter NFC does not.
+void putKept(std::string &path, char32_t cp, bool afterByte, bool markFollows)
+{
+    if (!markFollows) {
+        if (afterByte && isCombiningMark(cp)) {
+            if (const int composed = composedCp1252(static_cast<unsigned char>(path.back()), cp); composed >= 0) {
+                path.back() = static_cast<char>(composed);
+                return;
+            }
+        }
+        if (const int canonical = canonicalCp1252(cp); canonical >= 0) {
+            path += static_cast<char>(canonical);
+            return;
+        }
+    }
+    path += '_';
+}
+
 } // namespace
 
 std::string pathOfLocation(std::string_view location, bool &outsideCp1252)
@@ -179,18 +217,22 @@ std::string pathOfLocation(std::string_view location, bool &outsideCp1252)
     return path;
 }
 
-void outsideCp1252Paths(std::string_view location, std::string &path, std::string &exactPath)
+namespace {
+
+// Where the escapes of a character without a Windows-1252 byte stay in the
+// text of the first pass.
+struct KeptRange
 {
-    // The first pass of DecodeLocation, noting where the escapes of each
-    // character without a Windows-1252 byte stay in the working text.
-    struct Kept
-    {
-        std::size_t start;
-        std::size_t end;
-    };
+    std::size_t start;
+    std::size_t end;
+};
+
+// The first pass of DecodeLocation, noting where the escapes of each
+// character without a Windows-1252 byte stay in the working text.
+std::string firstPass(std::string_view location, std::vector<KeptRange> &kept)
+{
     std::string working;
     working.reserve(location.size());
-    std::vector<Kept> kept;
     for (std::size_t i = 0; i < location.size();) {
         std::size_t length = 0;
         const int mapped = location[i] == '%' ? escapedUtf8CharAt(location, i, length) : -1;
@@ -206,6 +248,15 @@ void outsideCp1252Paths(std::string_view location, std::string &path, std::strin
         }
         i += length;
     }
+    return working;
+}
+
+} // namespace
+
+void outsideCp1252Paths(std::string_view location, std::string &path, std::string &exactPath)
+{
+    std::vector<KeptRange> kept;
+    const std::string working = firstPass(location, kept);
 
     // The second pass, byte for byte as DecodeLocation's, except that a kept
     // character is written whole: "_" in the one spelling, its UTF-8 bytes in
@@ -222,18 +273,27 @@ void outsideCp1252Paths(std::string_view location, std::string &path, std::strin
         appendUtf8(exactPath, cp1252ToUnicode(static_cast<unsigned char>(c)));
     };
     const std::size_t n = working.size();
-    std::size_t next = 0; // the first kept character not yet reached
+    // The code point of the kept character `k`, or 0 when there is none.
+    const auto codePointOf = [&](std::size_t k) {
+        return k < kept.size() ? keptCodePoint(working, kept[k].start, kept[k].end) : char32_t(0);
+    };
+    std::size_t next = 0;   // the first kept character not yet reached
+    bool afterByte = false; // the last character of path came from a byte, not a kept character
     std::size_t i = 0;
     while (i < n) {
         while (next < kept.size() && kept[next].start < i)
             ++next;
         if (next < kept.size() && kept[next].start == i) {
-            path += '_';
+            const bool markFollows = next + 1 < kept.size() && kept[next + 1].start == kept[next].end
+                                     && isCombiningMark(codePointOf(next + 1));
+            putKept(path, codePointOf(next), afterByte, markFollows);
             for (; i < kept[next].end; i += 3)
                 exactPath += static_cast<char>(hexDigitValue(working[i + 1]) * 16 + hexDigitValue(working[i + 2]));
+            afterByte = false;
             ++next;
             continue;
         }
+        afterByte = true;
         const char c = working[i];
         if (c == '%') {
             if (i + 2 >= n) {

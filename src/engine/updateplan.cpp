@@ -1,13 +1,16 @@
 #include "engine/updateplan.h"
 
+#include "engine/oldindex.h"
 #include "engine/texthelpers.h"
 
 #include "common/cp1252.h"
 #include "common/nameindex.h"
 #include "common/xmltext.h"
 #include "texts.h"
+#include "winapi/filebytes.h"
 #include "winapi/textfile.h"
 
+#include <map>
 #include <string_view>
 #include <unordered_map>
 
@@ -15,104 +18,9 @@ namespace engine {
 
 namespace {
 
-constexpr char kPlayerIndexSuffix[] = "\\.index.dat";
-constexpr char kNewIndexSuffix[] = "\\.index.tmp";
 // A title whose name is taken by no file and no other title is found among
 // this many of its names at the latest (each one more "(n)").
 constexpr std::size_t kMostNames = 100000;
-
-// The old player index as the plan sees it: the plain names it lists, which
-// are the tool's files, and which of them a title or the playlist file keeps.
-class OldIndex
-{
-public:
-    // The lines are read into the plan's oldIndex.
-    explicit OldIndex(UpdatePlan &plan) : m_plan(plan), m_lines(plan.oldIndex), m_spellings(plan) { }
-    void read(const std::string &path);
-
-    const std::vector<std::string> &lines() const { return m_lines; }
-    std::uint64_t fileBytes() const { return m_fileBytes; }
-    bool exists() const { return m_exists; }
-
-    // The line of the index that lists the file at `name`: the name itself,
-    // or on a file system that ignores letter case another spelling of it
-    // that names the same file. kNone: the file is not the tool's.
-    std::uint32_t lineOf(const std::string &name);
-    void keep(std::uint32_t line) { m_kept[line] = true; }
-    // Keeps the line that lists `name` as it is spelled, if any.
-    void keepName(const std::string &name)
-    {
-        if (const std::uint32_t line = m_plain.find(name); line != NameIndex::kNone)
-            m_kept[line] = true;
-    }
-    bool kept(std::uint32_t line) const { return m_kept[line]; }
-    std::size_t plainCount() const { return m_plain.size(); }
-    const std::string &plain(std::uint32_t line) const { return *m_plainNames[line]; }
-
-private:
-    const UpdatePlan &m_plan;
-    std::vector<std::string> &m_lines;             // every line, as read
-    std::vector<const std::string *> m_plainNames; // the plain names, each once, in index order
-    NameIndex m_plain;                             // numbers them as m_plainNames does
-    std::vector<bool> m_kept;
-    std::optional<std::unordered_multimap<std::string, std::uint32_t>> m_folded;
-    FolderSpellings m_spellings;
-    std::uint64_t m_fileBytes = 0;
-    bool m_exists = false;
-};
-
-void OldIndex::read(const std::string &path)
-{
-    if (!fileExists(path))
-        return;
-    m_exists = true;
-    TextFile file;
-    file.openRead(path);
-    m_fileBytes = file.fileBytes();
-    while (!file.eof())
-        m_lines.emplace_back(file.readLine());
-    file.close();
-    // The index is a file on the player anyone can edit: only a plain name
-    // inside the music folder counts. The names are numbered where they stand
-    // in m_lines, which stands still from here on.
-    NameIndex seen(m_lines.size());
-    for (const std::string &line : m_lines) {
-        if (isPlainFileName(line) && seen.add(line).second)
-            m_plainNames.push_back(&line);
-    }
-    m_plain = std::move(seen);
-    m_kept.assign(m_plainNames.size(), false);
-}
-
-std::uint32_t OldIndex::lineOf(const std::string &name)
-{
-    if (const std::uint32_t line = m_plain.find(name); line != NameIndex::kNone)
-        return line;
-    if (m_plainNames.empty())
-        return NameIndex::kNone;
-    if (!m_folded) {
-        m_folded.emplace();
-        for (std::uint32_t k = 0; k < m_plainNames.size(); ++k)
-            m_folded->emplace(foldCase(*m_plainNames[k]), k);
-    }
-    const auto [first, last] = m_folded->equal_range(foldCase(name));
-    if (first == last)
-        return NameIndex::kNone;
-    const auto id = fileIdentity(m_plan.folder + name);
-    for (auto it = first; it != last; ++it) {
-        const std::string &line = *m_plainNames[it->second];
-        const auto lineId = fileIdentity(m_plan.folder + line);
-        if (!lineId)
-            continue;
-        if (id && *lineId == *id)
-            return it->second;
-        // FAT through FUSE gives each spelling a number of its own: two
-        // files stand there only when the folder spells both names.
-        if (!m_spellings.spells(name) || !m_spellings.spells(line))
-            return it->second;
-    }
-    return NameIndex::kNone;
-}
 
 // What stands under a name in the music folder before the run.
 struct NameOnPlayer
@@ -135,6 +43,7 @@ private:
     void keepNamesOnPlayer();
     void verifySource(std::size_t k);
     bool keepOwnFile(std::size_t k);
+    bool isTheTitlesFile(std::size_t k, const std::string &name, std::uint64_t bytes);
     void nameTheRest();
     void choosePlaylistFile(const std::string &playlistFile);
     void chooseDeletes();
@@ -157,6 +66,11 @@ private:
     std::unordered_set<std::string> m_taken; // folded names given to titles
     std::vector<bool> m_named;               // by entry: its title has its name
     std::vector<bool> m_unverified;          // by entry: its size is the library's, its source not looked at
+    // The titles by their own name, folded: those that share one may be
+    // told apart by their size only where it differs.
+    std::unordered_map<std::string, std::vector<std::size_t>> m_byName;
+    // What the bytes said of a title and a file of the player, by entry and name.
+    std::map<std::pair<std::size_t, std::string>, bool> m_compared;
 };
 
 NameOnPlayer Planner::look(const std::string &name)
@@ -176,7 +90,7 @@ void Planner::run(const std::string &playlistFile)
     m_old.read(m_plan.playerIndexPath);
     // With no sub-directory the titles share the root with the tool's own files.
     if (m_plan.copyFolder.size() == m_plan.playerDrive.size() + 1) {
-        for (const char *own : {".index.dat", ".index.tmp", "melodrop.ini"})
+        for (const char *own : {texts::PlayerIndexName, texts::NewPlayerIndexName, texts::PlayerSettingsName})
             m_taken.insert(own);
     }
     sortOutEntries();
@@ -213,6 +127,7 @@ void Planner::sortOutEntries()
             continue;
         }
         m_titles.push_back(k);
+        m_byName[foldCase(planned.name)].push_back(k);
         // The library's size of the file stands for it until a copy is
         // due: an update with nothing to do then looks at no source.
         if (entry.librarySize > 0) {
@@ -261,7 +176,7 @@ bool Planner::keepOwnFile(std::size_t k)
             continue;
         }
         const bool ours = there.line != NameIndex::kNone && !m_old.kept(there.line);
-        const bool same = sourceThere ? there.bytes == planned.bytes : number == 0 && ours;
+        const bool same = sourceThere ? isTheTitlesFile(k, name, there.bytes) : number == 0 && ours;
         if (!same || (there.line != NameIndex::kNone && m_old.kept(there.line)))
             continue;
         if (ours)
@@ -273,6 +188,33 @@ bool Planner::keepOwnFile(std::size_t k)
         return true;
     }
     return false;
+}
+
+// The file of the title's size under one of its names is the title's; where
+// another title of the same name has that size too (two recordings of one
+// song), the bytes decide: the file's against the title's source. Only then
+// is a file read.
+bool Planner::isTheTitlesFile(std::size_t k, const std::string &name, std::uint64_t bytes)
+{
+    const PlannedEntry &planned = m_plan.entries[k];
+    if (bytes != planned.bytes)
+        return false;
+    bool twin = false;
+    // Asked before the title took a name: its name is still its own.
+    for (const std::size_t other : m_byName[foldCase(planned.name)]) {
+        const PlannedEntry &them = m_plan.entries[other];
+        twin = twin || (other != k && them.action != EntryAction::NotPossible && them.bytes == bytes);
+    }
+    if (!twin)
+        return true;
+    const auto [it, isNew] = m_compared.try_emplace({k, name}, true);
+    if (isNew) {
+        const PlaylistEntry &entry = m_entries[k];
+        const bool exact = !entry.exactPath.empty();
+        // A file that cannot be read is judged by its size, as any other.
+        it->second = sameBytes(m_plan.folder + name, false, exact ? entry.exactPath : entry.path, exact).value_or(true);
+    }
+    return it->second;
 }
 
 void Planner::keepNamesOnPlayer()
@@ -441,7 +383,7 @@ void PlaylistFileGuard::learnFiles()
     // it the player index could not be replaced.
     if (const auto id = fileIdentity(m_plan.newIndexPath)) {
         m_files.insert(*id);
-        m_folded.insert(foldCase(std::string_view(kNewIndexSuffix).substr(1)));
+        m_folded.insert(foldCase(texts::NewPlayerIndexName));
     }
     m_filesKnown = true;
 }
@@ -478,8 +420,8 @@ UpdatePlan PlanUpdate(const std::vector<PlaylistEntry> &entries, const std::stri
 {
     UpdatePlan plan;
     plan.playerDrive = playerDrive;
-    plan.playerIndexPath = playerDrive + kPlayerIndexSuffix;
-    plan.newIndexPath = playerDrive + kNewIndexSuffix;
+    plan.playerIndexPath = playerDrive + "\\" + texts::PlayerIndexName;
+    plan.newIndexPath = playerDrive + "\\" + texts::NewPlayerIndexName;
     plan.folder = playerDrive + "\\" + subDirectory;
     // Copies leave their temporaries in the folder the targets go to.
     plan.copyFolder = plan.folder.substr(0, plan.folder.rfind('\\'));

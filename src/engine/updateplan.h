@@ -7,7 +7,7 @@
 // index in a fixed order of safe steps and decides nothing again.
 #include "engine/playernames.h"
 #include "engine/playlistentry.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 #include <cstdint>
 #include <optional>
@@ -71,6 +71,9 @@ struct UpdatePlan
     // name a file the playlist holds.
     std::vector<std::string> deletes;
     int deletedTitles = 0; // the deletes and replaces that take a title (not a playlist file) away
+    // A run that takes this many titles away or more asks before it changes anything.
+    static constexpr int DeletesAsked = 20;
+    bool asksBeforeDeleting() const { return deletedTitles >= DeletesAsked; }
 
     // The playlist file written beside the titles ("Urlaub.m3u"); empty for
     // none. It is managed like a title, and never written over a file of the

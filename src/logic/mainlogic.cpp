@@ -73,6 +73,8 @@ private:
         else
             view().showBox(BoxIcon::Warning, syncReportText(report), syncReportDetails(report));
     }
+    // A player pulled during the run is shown as gone (or another one found).
+    void runEnded() override { m_logic.DrivesChanged(); }
     void runGuarded(const std::function<void()> &call) override { m_logic.guarded(call); }
     void post(std::function<void()> call) override { view().post(std::move(call)); }
 
@@ -238,13 +240,26 @@ void MainLogic::DrivesChanged()
     lookForPlayerAgain();
 }
 
-// The scan and the reading of the player settings file as at start-up; a
-// player that is gone and not found again shows as "NOTFOUND".
+// The scan, and the player's settings as at start-up; a player that is gone
+// and not found again shows as "NOTFOUND".
 void MainLogic::lookForPlayerAgain()
 {
     PlayerDrive = FindPlayer();
     setLabel(MainLabel::Player, PlayerLabelText(PlayerDrive));
-    readPlayerSettings();
+    adoptPlayerSettings();
+}
+
+// A player the window takes up while it runs brings its own playlist and
+// folder when its settings file names them, so that its titles stay in the folder
+// an earlier sync (on any PC) put them in. One without keeps what the window
+// shows, which its next Sync writes there; with nothing to show it gets the
+// default playlist, as at start-up.
+void MainLogic::adoptPlayerSettings()
+{
+    if (!NamesPlayer(PlayerDrive))
+        return;
+    if (PlayerSettings(PlayerDrive).holdsSettings() || m_playlistName.empty())
+        readPlayerSettings();
 }
 
 void MainLogic::Button1Click()
@@ -261,7 +276,12 @@ void MainLogic::Button1Click()
     requireLibrary();
     if (m_playlistName.empty())
         throw ECommandRefused(texts::NoPlaylistChosen);
-    storePlaylistOnPlayer();
+    // The playlist and the folder of this run go to the player first: the
+    // next start, on any PC, syncs into the same folder.
+    PlayerSettings playerSettings(PlayerDrive);
+    playerSettings.storePlaylist(m_playlistName);
+    playerSettings.storeSubDirectory(labelText(MainLabel::SubDirectory));
+    playerSettings.close();
     SyncRequest request{LibraryPath, PlayerDrive, m_playlistName, labelText(MainLabel::SubDirectory)};
     PcSettings pcSettings;
     request.playlistFile = pcSettings.writesPlaylistFile();
@@ -306,6 +326,11 @@ void MainLogic::Button2Click()
         throw ECommandRefused(texts::format(texts::NoSuchDrive, *drive));
     PlayerDrive = *drive;
     setLabel(MainLabel::Player, PlayerLabelText(PlayerDrive));
+    // A player used before shows its own settings.
+    if (PlayerSettings(PlayerDrive).holdsSettings()) {
+        readPlayerSettings();
+        return;
+    }
 
     // Both keys, so that the next start finds the same playlist and sub-directory.
     PlayerSettings playerSettings(PlayerDrive);

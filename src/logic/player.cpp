@@ -2,7 +2,7 @@
 
 #include "engine/texthelpers.h"
 #include "texts.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 bool NamesPlayer(const std::string &drive)
 {

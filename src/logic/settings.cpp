@@ -1,7 +1,7 @@
 #include "logic/settings.h"
 
+#include "engine/playerupdate.h"
 #include "texts.h"
-#include "winapi/fileapi.h"
 
 PcSettings::PcSettings() : m_file(texts::PcSettingsFile)
 { }
@@ -29,16 +29,18 @@ void PcSettings::setCompact(bool compact)
 
 bool PcSettings::writesPlaylistFile() const
 {
-    return m_file.read(texts::SectionMelodrop, texts::KeyPlaylistFile) != texts::PlaylistFileOff;
+    const std::string value = m_file.read(texts::SectionMelodrop, texts::KeyPlaylistFile);
+    if (value.empty())
+        return PlaylistFileByDefault;
+    return value != texts::PlaylistFileOff;
 }
 
-PlayerSettings::PlayerSettings(const std::string &playerDrive)
-    : m_path(playerDrive + texts::PlayerSettingsSuffix), m_file(m_path)
+PlayerSettings::PlayerSettings(const std::string &playerDrive) : m_file(playerDrive + texts::PlayerSettingsSuffix)
 { }
 
-bool PlayerSettings::exists() const
+bool PlayerSettings::holdsSettings() const
 {
-    return fileExists(m_path);
+    return !playlist().empty() || !subDirectory().empty();
 }
 
 std::string PlayerSettings::playlist() const

@@ -37,8 +37,9 @@ public:
     // The settings file of the player at `playerDrive` ("E:").
     explicit PlayerSettings(const std::string &playerDrive);
 
-    // The file is there (a player that a sync or a command has used).
-    bool exists() const;
+    // The file names a playlist or a folder: a player that a sync or a
+    // command has used.
+    bool holdsSettings() const;
     std::string playlist() const;
     void setPlaylist(const std::string &name);
     std::string subDirectory() const;
@@ -50,6 +51,5 @@ public:
     void close() { m_file.close(); }
 
 private:
-    std::string m_path;
     SettingsFile m_file;
 };

@@ -34,7 +34,7 @@ struct SyncRequest
     std::string playerDrive;
     std::string playlistName;
     std::string subDirectory;
-    bool playlistFile = true;
+    bool playlistFile = PlaylistFileByDefault;
 };
 
 // The function a run calls on its thread: SyncPlaylist with the request.

@@ -169,6 +169,7 @@ void SyncSession::finished()
     // An error of the run is raised again here, so the window shows it on its
     // own thread as for any handler.
     m_front.runGuarded([this, &run] { m_front.showReport(run->takeReport()); });
+    m_front.runGuarded([this] { m_front.runEnded(); });
 }
 
 // The window closes while a run goes and the user chose to end it: the run

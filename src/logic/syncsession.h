@@ -32,6 +32,8 @@ public:
     virtual bool ask(const std::string &text, bool defaultYes) = 0;
     // The run's report, after its end.
     virtual void showReport(const SyncReport &report) = 0;
+    // Last after a run's end, its report or error shown.
+    virtual void runEnded() { }
     // Runs `call` as a handler of the window: an error it raises is shown.
     virtual void runGuarded(const std::function<void()> &call) = 0;
     // Runs `call` on the window's thread, later, in the order posted; called

@@ -1,6 +1,6 @@
 #include "winapi/copynames.h"
 
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 #include <random>
 

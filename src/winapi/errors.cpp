@@ -27,11 +27,11 @@ std::string ioErrorMessage(int code)
         return texts::IoTooManyOpenFiles;
     case wincode::AccessDenied:
         return texts::IoAccessDenied;
-    case wincode::ReadBeyondEnd:
+    case static_cast<int>(RuntimeIoCode::ReadBeyondEnd):
         return texts::IoReadBeyondEnd;
-    case wincode::DiskFull:
+    case static_cast<int>(RuntimeIoCode::DiskFull):
         return texts::IoDiskFull;
-    case wincode::InvalidNumericInput:
+    case static_cast<int>(RuntimeIoCode::InvalidNumericInput):
         return texts::IoInvalidNumericInput;
     default:
         return texts::format(texts::IoOther, code);
@@ -57,7 +57,7 @@ int windowsCodeFromErrno(int err)
 #ifdef EDQUOT
     case EDQUOT:
 #endif
-        return wincode::DiskFull; // as the runtime reports it
+        return wincode::DiskFull;
     case EEXIST:
         return wincode::FileExists;
     case EBUSY:
@@ -85,6 +85,18 @@ int windowsCodeFromErrno(int err)
 void raiseInOutError(int code)
 {
     throw EInOutError(code);
+}
+
+void raiseInOutError(RuntimeIoCode code)
+{
+    throw EInOutError(code);
+}
+
+int ioCodeFromErrno(int err)
+{
+    const int code = windowsCodeFromErrno(err);
+    // The runtime reports a full disk by its own code.
+    return wincode::isDiskFull(code) ? static_cast<int>(RuntimeIoCode::DiskFull) : code;
 }
 
 std::string errorBoxText(const std::string &message)

@@ -13,11 +13,15 @@ public:
     std::string message() const { return what(); }
 };
 
-// An input/output error of the runtime's text files, carrying a Windows error code.
+enum class RuntimeIoCode : int;
+
+// An input/output error of the runtime's text files, carrying a Windows error
+// code or one of the runtime's own (100-106).
 class EInOutError : public EMelodropError
 {
 public:
     explicit EInOutError(int code);
+    explicit EInOutError(RuntimeIoCode code) : EInOutError(static_cast<int>(code)) { }
     int code() const { return m_code; }
 
 private:
@@ -59,8 +63,12 @@ std::string ioErrorMessage(int code);
 
 // The Windows error code that an errno value stands for. Never returns the raw errno.
 int windowsCodeFromErrno(int err);
+// The code a text file's input/output error carries for an errno: the
+// runtime's own for a full disk, the Windows code otherwise.
+int ioCodeFromErrno(int err);
 
 [[noreturn]] void raiseInOutError(int code);
+[[noreturn]] void raiseInOutError(RuntimeIoCode code);
 
 // The text of the standard error box: the message, with a full stop appended
 // when its last character sorts after '.' (byte order).

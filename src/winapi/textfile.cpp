@@ -169,9 +169,9 @@ bool TextFile::fill()
 bool TextFile::hasBytesToRead()
 {
     if (m_fd < 0)
-        raiseInOutError(wincode::FileNotOpen);
+        raiseInOutError(RuntimeIoCode::FileNotOpen);
     if (m_writing)
-        raiseInOutError(wincode::NotOpenForInput);
+        raiseInOutError(RuntimeIoCode::NotOpenForInput);
     return m_begin != m_end || fill();
 }
 
@@ -254,9 +254,9 @@ bool TextFile::eof()
 void TextFile::write(std::string_view bytes)
 {
     if (m_fd < 0)
-        raiseInOutError(wincode::FileNotOpen);
+        raiseInOutError(RuntimeIoCode::FileNotOpen);
     if (!m_writing)
-        raiseInOutError(wincode::NotOpenForOutput);
+        raiseInOutError(RuntimeIoCode::NotOpenForOutput);
     if (m_buffer.size() + bytes.size() > kWriteBlock) {
         flushWrites();
         if (bytes.size() >= kWriteBlock) {
@@ -278,9 +278,9 @@ void TextFile::writeLine(std::string_view text)
 void TextFile::flush()
 {
     if (m_fd < 0)
-        raiseInOutError(wincode::FileNotOpen);
+        raiseInOutError(RuntimeIoCode::FileNotOpen);
     if (!m_writing)
-        raiseInOutError(wincode::NotOpenForOutput);
+        raiseInOutError(RuntimeIoCode::NotOpenForOutput);
     flushWrites();
 }
 

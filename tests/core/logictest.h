@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <map>
@@ -225,6 +226,10 @@ protected:
         LibraryPath.clear();
         NormalHeight = 0;
         NormalWidth = 0;
+#ifdef _WIN32
+        // Before anything writes the PC settings into the Windows directory.
+        driveC();
+#endif
     }
 
     // Creates the logic and runs FormCreate as a window of 556 x 287 does.
@@ -246,7 +251,29 @@ protected:
         TempWorld::writeFile(root / ".index.dat", "");
         return root;
     }
-    void writePcSettings(const std::string &bytes) { TempWorld::writeFile(world.windowsDir() / "melodrop.ini", bytes); }
+    // C:, mapped once: on Windows the world then removes what a test added
+    // to its root and to the folders there (the Windows directory).
+    std::filesystem::path driveC()
+    {
+        if (m_driveC.empty())
+            m_driveC = world.mapDrive('C');
+        return m_driveC;
+    }
+    // The PC settings file: "melodrop.ini" in the Windows directory.
+    std::filesystem::path pcSettingsPath()
+    {
+#ifdef _WIN32
+        driveC();
+        const char *windows = std::getenv("WINDIR");
+        return std::filesystem::path(windows ? windows : "C:\\windows") / "melodrop.ini";
+#else
+        return world.windowsDir() / "melodrop.ini";
+#endif
+    }
+    void writePcSettings(const std::string &bytes)
+    {
+        TempWorld::writeFile(pcSettingsPath(), bytes);
+    }
     // One key of a settings file through the profile functions (Windows-1252 name).
     static std::string profileValue(const std::string &file, const char *section, const char *key)
     {
@@ -259,4 +286,7 @@ protected:
     RecordingView view;
     TestDesktop desktop;
     std::unique_ptr<MainLogic> logic;
+
+private:
+    std::filesystem::path m_driveC;
 };

@@ -4,7 +4,7 @@
 #include "engine/copybatches.h"
 
 #include "winapi/errorcodes.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 #include "winapi/textfile.h"
 
 #include "testenv.h"

@@ -153,6 +153,27 @@ TEST(OutsideCp1252PathsTest, UnderscoreForEachCharacterAndTheExactUtf8)
          "C:\\K\xFCnstler\\\x96_\xE4&\xFC.mp3", "C:\\K\xC3\xBCnstler\\\xE2\x80\x93\xD0\x96\xC3\xA4&\xC3\xBC.mp3"},
         {"EscapedSlashBetween", "C:/%D0%96%2F%D0%96", "C:\\_\\_", "C:\\\xD0\x96\\\xD0\x96"},
         {"PercentAtEnd", "C:/%D0%96%4", "C:\\_%4", "C:\\\xD0\x96%4"},
+        // a letter and a combining mark in their composed form where
+        // Windows-1252 has it; the exact spelling stays decomposed
+        {"DecomposedUmlauts", "C:/RU%CC%88FU%CC%88S DU SOL.mp3",
+         "C:\\R\xDC"
+         "F\xDCS DU SOL.mp3",
+         "C:\\RU\xCC\x88"
+         "FU\xCC\x88S DU SOL.mp3"},
+        {"CaronAndCedillaAndDiaeresisOnY", "C:/s%CC%8Cc%CC%A7Y%CC%88", "C:\\\x9A\xE7\x9F",
+         "C:\\s\xCC\x8C"
+         "c\xCC\xA7Y\xCC\x88"},
+        {"MarkAfterAnEntityLetter", "C:/&#85;%CC%88", "C:\\\xDC", "C:\\U\xCC\x88"},
+        {"AngstromSign", "C:/%E2%84%AB.mp3", "C:\\\xC5.mp3", "C:\\\xE2\x84\xAB.mp3"},
+        // what composes to nothing of Windows-1252 stays "_"
+        {"MacronHasNoComposedByte", "C:/a%CC%84", "C:\\a_", "C:\\a\xCC\x84"},
+        {"MarkAfterAnotherOutsideCharacter", "C:/%D0%96%CC%88", "C:\\__", "C:\\\xD0\x96\xCC\x88"},
+        {"MarkAtTheStartOfAName", "C:/%CC%88a", "C:\\_a",
+         "C:\\\xCC\x88"
+         "a"},
+        {"MarkAfterASeparator", "C:/U/%CC%88", "C:\\U\\_", "C:\\U\\\xCC\x88"},
+        {"TwoMarksOnOneLetter", "C:/a%CC%88%CC%81", "C:\\a__", "C:\\a\xCC\x88\xCC\x81"},
+        {"SignFollowedByAMark", "C:/%E2%84%AB%CC%81", "C:\\__", "C:\\\xE2\x84\xAB\xCC\x81"},
         // an escape that reaches into the character is no number, as in DecodeLocation
         {"PercentBeforeTheCharacter", "C:/%%D0%96", "", ""},
         {"BrokenEscapeElsewhere", "C:/%D0%96/%zz", "", ""},

@@ -128,7 +128,7 @@ protected:
         LogicTest::SetUp();
         player = mapPlayer('E');
         TempWorld::writeFile(player / "melodrop.ini", "[Melodrop]\r\nPlayliste=Mix\r\nPATHTO=Musik\\\r\n");
-        TempWorld::writeFile(world.mapDrive('C') / "iTunes Music Library.xml", "<dict>\n</dict>\n");
+        TempWorld::writeFile(driveC() / "iTunes Music Library.xml", "<dict>\n</dict>\n");
         writePcSettings("[iTunes]\r\nPath=C:\\iTunes Music Library.xml\r\n");
         setSyncFunctionForTesting(
             [this](const SyncRequest &request, const SyncOptions &options) { return script(request, options); });

@@ -179,7 +179,7 @@ TEST_F(LogicTest, TheChooserListsThePlaylistsAndItsChoiceIsStored)
               "Keine iTunes-Mediathek gew\xC3\xA4hlt. Bitte mit \xE2\x80\x9EiTunes-Pfad\xE2\x80\x9C w\xC3\xA4hlen.");
     EXPECT_EQ(view.chooserShown, 0);
 
-    const fs::path c = world.mapDrive('C');
+    const fs::path c = driveC();
     TempWorld::writeFile(c / "iTunes Music Library.xml",
                          "<dict>\n\t<key>Playlists</key>\n\t<array>\n"
                          "\t\t<dict>\n\t\t\t<key>Name</key><string>Mix</string>\n\t\t</dict>\n"
@@ -219,8 +219,8 @@ TEST_F(LogicTest, TheArrowsWriteTheModeAndSwitchTheTimers)
     EXPECT_EQ(profileValue("melodrop.ini", "Melodrop", "FensterModus"), "norma");
 
     // A refused write switches no timer.
-    fs::remove(world.windowsDir() / "melodrop.ini");
-    fs::create_directories(world.windowsDir() / "melodrop.ini");
+    fs::remove(pcSettingsPath());
+    fs::create_directories(pcSettingsPath());
     logic->guarded([this] { logic->UpDown1Click(true); });
     EXPECT_EQ(view.lastBox(), "In melodrop.ini kann nicht geschrieben werden.");
     EXPECT_FALSE(view.timers[MainTimer::Shrink]);

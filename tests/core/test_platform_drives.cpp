@@ -2,7 +2,7 @@
 // the letters as a table of cases, and the letters as the file calls see them.
 #include "linux/drives.h"
 #include "linux/paths.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 #include "winapi/textfile.h"
 
 #include "testenv.h"

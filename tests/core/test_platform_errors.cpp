@@ -1,3 +1,4 @@
+#include "winapi/errorcodes.h"
 #include "winapi/errors.h"
 
 #include <gtest/gtest.h>
@@ -25,20 +26,31 @@ TEST_P(ErrnoMapping, GivesWindowsCode)
 // Codes Linux has and Windows' C runtime has not are checked where they exist.
 const ErrnoCase kErrnoCases[] = {
 #ifdef EDQUOT
-    ErrnoCase{"EDQUOT", EDQUOT, 101},
+    ErrnoCase{"EDQUOT", EDQUOT, 112},
 #endif
 #ifdef ENOMEDIUM
     ErrnoCase{"ENOMEDIUM", ENOMEDIUM, 21},
 #endif
     ErrnoCase{"ENOENT", ENOENT, 2}, ErrnoCase{"ENOTDIR", ENOTDIR, 3}, ErrnoCase{"EACCES", EACCES, 5},
     ErrnoCase{"EPERM", EPERM, 5}, ErrnoCase{"EROFS", EROFS, 5}, ErrnoCase{"EISDIR", EISDIR, 5},
-    ErrnoCase{"EMFILE", EMFILE, 4}, ErrnoCase{"ENFILE", ENFILE, 4}, ErrnoCase{"ENOSPC", ENOSPC, 101},
+    ErrnoCase{"EMFILE", EMFILE, 4}, ErrnoCase{"ENFILE", ENFILE, 4}, ErrnoCase{"ENOSPC", ENOSPC, 112},
     ErrnoCase{"EEXIST", EEXIST, 80}, ErrnoCase{"EBUSY", EBUSY, 32}, ErrnoCase{"ETXTBSY", ETXTBSY, 32},
     ErrnoCase{"ENAMETOOLONG", ENAMETOOLONG, 206}, ErrnoCase{"ENODEV", ENODEV, 21}, ErrnoCase{"ENXIO", ENXIO, 21},
     ErrnoCase{"EINVAL", EINVAL, 87}, ErrnoCase{"ENOMEM", ENOMEM, 8}, ErrnoCase{"EIO", EIO, 31},
     // Anything without a match is a general failure, never the raw errno.
     ErrnoCase{"ELOOP", ELOOP, 31}, ErrnoCase{"ECONNRESET", ECONNRESET, 31}, ErrnoCase{"EAGAIN", EAGAIN, 31},
     ErrnoCase{"Zero", 0, 31}, ErrnoCase{"Unknown", 4711, 31}};
+
+// A text file reports a full disk by the runtime's own code, as the runtime
+// does; the file calls' last error is Windows' (ERROR_DISK_FULL).
+TEST(IoCodeMapping, AFullDiskIsTheRuntimesCodeOnlyForTextFiles)
+{
+    EXPECT_EQ(ioCodeFromErrno(ENOSPC), 101);
+    EXPECT_EQ(ioCodeFromErrno(ENOENT), 2);
+    EXPECT_EQ(ioCodeFromErrno(EACCES), 5);
+    EXPECT_EQ(EInOutError(RuntimeIoCode::DiskFull).message(), "Zu wenig Speicherplatz");
+    EXPECT_EQ(EInOutError(RuntimeIoCode::DiskFull).code(), 101);
+}
 
 INSTANTIATE_TEST_SUITE_P(Platform, ErrnoMapping, testing::ValuesIn(kErrnoCases),
                          [](const testing::TestParamInfo<ErrnoCase> &p) { return std::string(p.param.name); });

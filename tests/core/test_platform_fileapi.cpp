@@ -1,4 +1,4 @@
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 #include "winapi/errorcodes.h"
 
@@ -425,11 +425,11 @@ TEST_F(FileApiTest, CopyFromAUtf8Source)
     // missing source copies nothing.
     EXPECT_FALSE(copyToTemporary(source.c_str(), "E:\\Musik\\______.mp3", nullptr, false, true));
     EXPECT_FALSE(copyToTemporary("E:\\J-Pop\\\xE2\x99\xAA.mp3", "E:\\Musik\\_.mp3", nullptr, false, true));
-    EXPECT_EQ(CopyFileExA(source.c_str(), "E:\\Musik\\______.mp3", nullptr, COPY_FILE_FAIL_IF_EXISTS, true), 0);
+    EXPECT_EQ(copyFileCancellable(source.c_str(), "E:\\Musik\\______.mp3", nullptr, true, true), 0);
     EXPECT_EQ(TempWorld::snapshot(drive / "Musik"), "f ______.mp3 12 plastic love\n");
 
     // The target's name stays Windows-1252.
-    EXPECT_EQ(CopyFileExA(source.c_str(), "E:\\Musik\\K\xE4se.mp3", nullptr, COPY_FILE_FAIL_IF_EXISTS, true), 1);
+    EXPECT_EQ(copyFileCancellable(source.c_str(), "E:\\Musik\\K\xE4se.mp3", nullptr, true, true), 1);
     EXPECT_EQ(TempWorld::readFile(drive / "Musik" / pathOfUtf8("K\xC3\xA4se.mp3")), "plastic love");
 }
 

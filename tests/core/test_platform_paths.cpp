@@ -1,6 +1,6 @@
 #include "common/cp1252.h"
 #include "linux/paths.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 #include "winapi/textfile.h"
 
 #include "testenv.h"

@@ -1,7 +1,7 @@
 // File calls made once per file of a folder convert paths without looking at
 // the drive first; a missing drive must still fail them as before.
 #include "linux/paths.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 #include "testenv.h"
 

@@ -154,7 +154,8 @@ std::string candidate(const PoolTrack &t, std::size_t number)
 // What the player and the PC hold, and the player update as a run does it.
 // Every title (a source; the same source again is the same title) gets a name
 // of its own, no two alike but for letter case. First each title keeps a file
-// among its names that has its source's size (a title whose source is
+// among its names that has its source's size, and where another title of
+// its name has that size too, its source's bytes (a title whose source is
 // missing: a file the old index lists under its own name); a file no index
 // lists is the user's and counts, but goes into no index. Then the other
 // titles take their first name under which no title and no file of the
@@ -184,6 +185,20 @@ struct Model
         bool users = false;
         bool copy = false;
     };
+
+    // Another title of the playlist shares the title's name (letter case
+    // aside) and its source's size: the size cannot tell their files apart.
+    bool hasTwin(const std::vector<const PoolTrack *> &order, const PoolTrack &t) const
+    {
+        const auto source = pc.find(t.path());
+        for (const PoolTrack *other : order) {
+            const auto theirs = pc.find(other->path());
+            if (other->path() != t.path() && folded(other->name) == folded(t.name) && theirs != pc.end()
+                && source != pc.end() && theirs->second.size() == source->second.size())
+                return true;
+        }
+        return false;
+    }
 
     // Returns how many entries are not on the player after the run.
     int sync()
@@ -219,6 +234,7 @@ struct Model
                 }
                 const bool ours = listed.count(name) != 0;
                 const bool same = source != pc.end() ? file->second.size() == source->second.size()
+                                                           && (!hasTwin(order, *t) || file->second == source->second)
                                                      : number == 0 && ours;
                 if (!same || kept.count(name) != 0)
                     continue;

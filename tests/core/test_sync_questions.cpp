@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 
 namespace {
 
@@ -123,6 +124,67 @@ TEST_F(SyncQuestionTest, ACancelledRunKeepsAPlaylistFileOfWhatIsThere)
     const SyncReport rest = update(titles(0, 300), again);
     EXPECT_TRUE(syncSucceeded(rest));
     EXPECT_EQ(rest.copiedCount, 300 - there);
+}
+
+// A cancel leaves the player as a full player does: the index lists exactly
+// the files of the tool's that stand there (the titles placed, those there
+// before, and the old titles the run did not get to delete), and the
+// playlist file exactly the titles there, in playlist order.
+TEST_F(SyncQuestionTest, ACancelledRunLeavesAnIndexOfExactlyWhatIsThere)
+{
+    struct Case
+    {
+        const char *name;
+        int before; // titles 0 to before - 1 synced first
+        int first;  // the playlist of the cancelled run: titles first to first + 299
+    };
+    for (const Case &c : {Case{"a first run", 0, 0}, Case{"more titles", 30, 0}, Case{"a switch", 30, 20}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(w.player);
+        fs::create_directories(w.player / "Musik");
+        AskingProgress quiet;
+        if (c.before > 0)
+            ASSERT_TRUE(syncSucceeded(update(titles(0, c.before), quiet)));
+        std::atomic<bool> cancel{false};
+        AskingProgress progress;
+        progress.cancel = &cancel;
+        progress.cancelAfter = 3;
+        const std::vector<PlaylistEntry> playlist = titles(c.first, 300);
+        const SyncReport report = update(playlist, progress, &cancel);
+        ASSERT_TRUE(report.cancelled);
+
+        std::multiset<std::string> files;
+        for (const auto &file : fs::directory_iterator(w.player / "Musik"))
+            files.insert(file.path().filename().string());
+        const std::string index = TempWorld::readFile(w.player / ".index.dat");
+        std::multiset<std::string> listed;
+        for (std::size_t at = 0; at < index.size();) {
+            const std::size_t end = index.find("\r\n", at);
+            ASSERT_NE(end, std::string::npos);
+            listed.insert(index.substr(at, end - at));
+            at = end + 2;
+        }
+        EXPECT_EQ(listed, files);
+        std::string list = "#EXTM3U\r\n";
+        int there = 0;
+        for (const PlaylistEntry &entry : playlist) {
+            const std::string name = ExtractName(entry.path);
+            if (fs::exists(w.player / "Musik" / name)) {
+                list += name + "\r\n";
+                ++there;
+            }
+        }
+        EXPECT_EQ(there, report.copiedCount + report.alreadyThereCount);
+        EXPECT_LT(there, 300);
+        EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / "Liste.m3u"), list);
+
+        // The next run completes, and takes the old titles away.
+        AskingProgress again;
+        const SyncReport rest = update(playlist, again);
+        EXPECT_TRUE(syncSucceeded(rest)) << syncReportText(rest);
+        EXPECT_EQ(rest.copiedCount + rest.alreadyThereCount, 300);
+        EXPECT_EQ(rest.deletedCount, c.first);
+    }
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 // the player compared before and after as printed trees.
 #include "itunesplugs_testlib.h"
 
+#include "common/cp1252.h"
 #include "winapi/errors.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -244,6 +247,108 @@ TEST_F(SyncNamesTest, NamesOutsideWindows1252AreCopied)
         (w.world.root() / "config/melodrop/drives/c:/Musik" / japanese / pathOfUtf8("weg\xE2\x99\xAA.mp3")).string());
 #endif
     EXPECT_NE(syncReportText(report).find("weg\xE2\x99\xAA.mp3 (Quelle fehlt)"), std::string::npos);
+}
+
+// A name written decomposed (a letter and its combining mark, as macOS
+// writes it) reaches the player, its index and the playlist file composed,
+// as Windows-1252 has the letter; the source is read by its exact name.
+TEST_F(SyncNamesTest, DecomposedLettersArriveComposed)
+{
+    const std::string decomposed = "RU\xCC\x88"
+                                   "FU\xCC\x88S DU SOL - No Place.mp3";
+    const std::string composed = "R\xDC"
+                                 "F\xDCS DU SOL - No Place.mp3";
+    TempWorld::writeFile(w.pc / "Musik" / pathOfUtf8(decomposed), "no place");
+    LibraryText library;
+    library.tracks = {{"1", "C:/Musik/RU%CC%88FU%CC%88S%20DU%20SOL%20-%20No%20Place.mp3"}};
+    library.playlists = {{"Mix", std::vector<std::string>{"1"}}};
+    const std::string path = w.installLibrary(library.text(), "rufus.xml");
+    SyncOptions options;
+    options.playlistFile = true;
+    const SyncReport report = SyncPlaylist(path, "E:", "Mix", "Musik\\", options);
+
+    EXPECT_TRUE(syncSucceeded(report)) << syncReportText(report);
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / pathOfUtf8(cp1252ToUtf8(composed))), "no place");
+    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), indexOf({composed, "Mix.m3u"}));
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / "Mix.m3u"), "#EXTM3U\r\n" + composed + "\r\n");
+    // The next run finds it under its composed name.
+    const SyncReport again = SyncPlaylist(path, "E:", "Mix", "Musik\\", options);
+    EXPECT_EQ(again.alreadyThereCount, 1);
+    EXPECT_EQ(again.copiedCount, 0);
+}
+
+} // namespace
+
+namespace {
+
+using namespace testlib;
+namespace fs = std::filesystem;
+
+using SameRecordingTest = SyncTest;
+
+// Two recordings of one song under one name and of one size ("Hit The Road
+// Jack" by two bands): the size cannot tell their files on the player apart,
+// their bytes do. Whatever order a playlist gives them, the player holds each
+// recording once, under a name that stays from run to run.
+TEST_F(SameRecordingTest, BytesTellTwoRecordingsOfOneSizeApart)
+{
+    struct Case
+    {
+        const char *name;
+        const char *otherSpelling; // the second band's file name
+        bool librarySizes;         // the library records the sizes (the sources are looked at only for a copy)
+    };
+    const std::string first = "first band's take!";
+    const std::string second = "the second's take!";
+    ASSERT_EQ(first.size(), second.size());
+    for (const Case &c : {Case{"one spelling", "Hit The Road Jack.mp3", false},
+                          Case{"one spelling, sizes in the library", "Hit The Road Jack.mp3", true},
+                          Case{"another letter case", "Hit the Road Jack.mp3", false},
+                          Case{"another letter case, sizes in the library", "Hit the Road Jack.mp3", true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(w.player);
+        fs::create_directories(w.player / "Musik");
+        TempWorld::writeFile(w.pc / "Musik" / "Throttle" / "Hit The Road Jack.mp3", first);
+        TempWorld::writeFile(w.pc / "Musik" / "ProleteR" / c.otherSpelling, second);
+        LibraryText library;
+        library.tracks = {{"1", "C:/Musik/Throttle/Hit%20The%20Road%20Jack.mp3"},
+                          {"2", "C:/Musik/ProleteR/" + ReplaceAll(c.otherSpelling, " ", "%20")}};
+        if (c.librarySizes)
+            library.sizes = {{"1", std::to_string(first.size())}, {"2", std::to_string(second.size())}};
+        library.playlists = {{"Klein", std::vector<std::string>{"2"}},
+                             {"Beide", std::vector<std::string>{"1", "2"}},
+                             {"Umgekehrt", std::vector<std::string>{"2", "1"}}};
+        const std::string path = w.installLibrary(library.text(), "jack.xml");
+
+        // The files in the music folder by what they hold.
+        const auto namesByTake = [&] {
+            std::map<std::string, std::vector<std::string>> names;
+            for (const auto &file : fs::directory_iterator(w.player / "Musik"))
+                names[TempWorld::readFile(file.path())].push_back(file.path().filename().string());
+            return names;
+        };
+        ASSERT_TRUE(syncSucceeded(SyncPlaylist(path, "E:", "Klein", "Musik\\")));
+        EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / c.otherSpelling), second);
+
+        const SyncReport both = SyncPlaylist(path, "E:", "Beide", "Musik\\");
+        EXPECT_TRUE(syncSucceeded(both)) << syncReportText(both);
+        EXPECT_EQ(both.copiedCount, 1);
+        EXPECT_EQ(both.deletedCount, 0);
+        const auto names = namesByTake();
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names.at(first).size(), 1u);
+        EXPECT_EQ(names.at(second), std::vector<std::string>{c.otherSpelling});
+
+        for (const char *playlist : {"Umgekehrt", "Beide", "Umgekehrt"}) {
+            SCOPED_TRACE(playlist);
+            const SyncReport again = SyncPlaylist(path, "E:", playlist, "Musik\\");
+            EXPECT_TRUE(syncSucceeded(again)) << syncReportText(again);
+            EXPECT_EQ(again.copiedCount, 0);
+            EXPECT_EQ(again.deletedCount, 0);
+            EXPECT_EQ(again.alreadyThereCount, 2);
+            EXPECT_EQ(namesByTake(), names);
+        }
+    }
 }
 
 } // namespace

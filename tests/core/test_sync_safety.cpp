@@ -3,9 +3,10 @@
 // reporting success.
 #include "itunesplugs_testlib.h"
 
+#include "common/cp1252.h"
 #include "linux/paths.h"
 #include "winapi/errors.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,77 @@ TEST_F(SyncSafetyTest, ManyEntries)
     EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"),
               indexOf(std::vector<std::string>(names.begin() + 10000, names.end())));
     EXPECT_TRUE(fs::exists(w.player / "Musik" / "t10019.mp3"));
+}
+
+// A player that refuses the copies (here: a file stands where the music
+// folder should be) is named as the cause, before the counts; no further
+// copy is tried after the first, and no title reads as a missing source.
+TEST_F(SyncSafetyTest, APlayerThatRefusesTheCopiesIsNamedAndStopsThem)
+{
+    earlierRun();
+    TempWorld::writeFile(w.player / "Voll", "kein Ordner");
+    const SyncReport report = sync("Mediathek", "Voll\\");
+
+    EXPECT_EQ(report.playerFailure, PlayerFailure::RefusesWriting);
+    EXPECT_FALSE(syncSucceeded(report));
+    const std::string message = cp1252ToUtf8(ioErrorMessage(3));
+    EXPECT_EQ(report.playerMessage, message);
+    EXPECT_EQ(syncReportText(report), "Auf dem Player E: kann nicht geschrieben werden: " + message
+                                          + ".\n0 kopiert, 0 gel\xC3\xB6scht, 0 schon vorhanden.");
+    ASSERT_EQ(report.notCopied.size(), static_cast<std::size_t>(report.entryCount));
+    bool first = true;
+    for (const NotCopiedTitle &title : report.notCopied) {
+        // A title without a location keeps its own reason.
+        if (title.title == "Titel-ID 103") {
+            EXPECT_EQ(title.reason, NotCopiedReason::NoLocation);
+            continue;
+        }
+        EXPECT_EQ(title.reason, NotCopiedReason::PlayerRefused) << title.title;
+        // The copy that met the refusal carries the system's word; the
+        // titles after it were not tried.
+        EXPECT_EQ(title.detail, first ? message : "") << title.title;
+        first = false;
+    }
+    // The index lists what is in the music folder of this run: nothing; the
+    // earlier run's files stand where they stood.
+    EXPECT_EQ(TempWorld::readFile(w.player / ".index.dat"), "");
+    EXPECT_EQ(TempWorld::readFile(w.player / "Voll"), "kein Ordner");
+    EXPECT_EQ(TempWorld::readFile(w.player / "Musik" / pathOfUtf8(kKaeseDisk)), "kaese-eins");
+}
+
+TEST(SyncReportTextTest, APlayerThatFailedIsNamedFirst)
+{
+    struct Case
+    {
+        const char *name;
+        PlayerFailure failure;
+        std::string message;
+        std::string text;
+    };
+    const std::string counts = "\n3 kopiert, 1 gel\xC3\xB6scht, 2 schon vorhanden.";
+    for (const Case &c : {Case{"gone", PlayerFailure::Gone, "", "Der Player E: ist nicht mehr erreichbar." + counts},
+                          Case{"refuses", PlayerFailure::RefusesWriting, "Dateizugriff verweigert",
+                               "Auf dem Player E: kann nicht geschrieben werden: Dateizugriff verweigert." + counts},
+                          Case{"refuses, cancelled as well", PlayerFailure::RefusesWriting, "E/A-Fehler 1117",
+                               "Auf dem Player E: kann nicht geschrieben werden: E/A-Fehler 1117." + counts}}) {
+        SCOPED_TRACE(c.name);
+        SyncReport report;
+        report.entryCount = 9;
+        report.copiedCount = 3;
+        report.deletedCount = 1;
+        report.alreadyThereCount = 2;
+        report.playerDrive = "E:";
+        report.playerFailure = c.failure;
+        report.playerMessage = c.message;
+        report.cancelled = std::string(c.name).find("cancelled") != std::string::npos;
+        EXPECT_FALSE(syncSucceeded(report));
+        EXPECT_EQ(syncReportText(report), c.text);
+    }
+    SyncReport refused;
+    refused.notCopied = {{"a.mp3", NotCopiedReason::PlayerRefused, "Dateizugriff verweigert"},
+                         {"b.mp3", NotCopiedReason::PlayerGone, ""}};
+    EXPECT_EQ(syncReportDetails(refused),
+              "a.mp3 (vom Player abgelehnt: Dateizugriff verweigert)\nb.mp3 (Player nicht erreichbar)");
 }
 
 } // namespace

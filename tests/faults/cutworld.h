@@ -8,7 +8,7 @@
 // The checks say what must hold after any cut, and after the clean run that
 // follows it; they return a description of every failure, empty when all holds.
 #include "itunesplugs_testlib.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "texts.h"
 #include "winapi/errors.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A player that goes away during a run, one that is full, and one that is
-// write-protected: the run stops with its error or reports what it could not
-// copy; it never deletes what it should keep, never leaves a partial file, and
+// write-protected: the run names the player gone, stops with its error, or
+// reports what it could not copy; it never deletes what it should keep, never leaves a partial file, and
 // the next run on a working player completes.
 #include "cutworld.h"
 
@@ -8,7 +8,7 @@
 #include "linux/paths.h"
 #include "winapi/errors.h"
 #include "winapi/faults.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 #include "winapi/inifile.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +54,7 @@ TEST(PlayerGone, RemovedAtAnyStepStopsWithOneErrorAndLosesNothing)
     const int steps = countSteps();
     ASSERT_GT(steps, 20);
     int stopped = 0;
+    int named = 0;
     for (int k = 1; k <= steps; ++k) {
         SCOPED_TRACE("player removed before step " + std::to_string(k) + " of " + std::to_string(steps));
         CutWorld world;
@@ -61,7 +62,16 @@ TEST(PlayerGone, RemovedAtAnyStepStopsWithOneErrorAndLosesNothing)
         g_removeAt = k;
         setFileStepHook(removePlayerAtStep);
         try {
-            world.sync();
+            const SyncReport report = world.sync();
+            // A player taken away during the run is named as the cause,
+            // before the counts of what the run did.
+            if (report.playerFailure == PlayerFailure::Gone) {
+                EXPECT_EQ(syncReportText(report).rfind("Der Player E: ist nicht mehr erreichbar.\n", 0), 0u)
+                    << syncReportText(report);
+                EXPECT_FALSE(syncSucceeded(report));
+                ++named;
+                ++stopped;
+            }
         } catch (const EInOutError &e) {
             // Opening an index on a drive that is not there: a missing path.
             EXPECT_EQ(e.code(), 3);
@@ -75,10 +85,13 @@ TEST(PlayerGone, RemovedAtAnyStepStopsWithOneErrorAndLosesNothing)
         EXPECT_EQ(world.checkAfterCut(), "");
         EXPECT_EQ(world.checkComplete(world.sync()), "");
     }
-    // Taken away before the player index is read back, the run stops; later,
-    // only its deletes and the final rename fail, which it does not examine.
+    // Taken away at any step up to the replace of the player index, the run
+    // stops there; after it, the run is through. The player was there when
+    // the run began, so it ends as a report that names it, never as an
+    // error of a file alone.
     EXPECT_GT(stopped, 0);
     EXPECT_LT(stopped, steps);
+    EXPECT_EQ(named, stopped);
 }
 
 // A world whose player drive is a tmpfs of the given size.

@@ -3,7 +3,7 @@
 #include "formtest.h"
 
 #include "linux/paths.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 // The drives there are, and the free room of a drive and its cluster, from
 // the file system that holds the Windows path.
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 #include "linux/paths.h"
 #include "winapi/linux/lasterror.h"

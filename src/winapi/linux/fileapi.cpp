@@ -1,4 +1,4 @@
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 #include "winapi/errorcodes.h"
 #include "winapi/errors.h"
@@ -174,10 +174,9 @@ namespace {
 // On failure nothing is left behind and errno tells why (ECANCELED: the
 // cancel flag was set).
 std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const char *newFileName,
-                                             const std::atomic<bool> *cancel, DWORD copyFlags, bool flush,
+                                             const std::atomic<bool> *cancel, bool failIfExists, bool flush,
                                              bool sourceIsUtf8)
 {
-    const bool failIfExists = (copyFlags & COPY_FILE_FAIL_IF_EXISTS) != 0;
     if (!existingFileName || !newFileName) {
         errno = EINVAL;
         return std::nullopt;
@@ -257,15 +256,10 @@ std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const
 
 } // namespace
 
-static BOOL CopyFileAErrno(const char *existingFileName, const char *newFileName, BOOL failIfExists)
+static BOOL copyFileErrno(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
+                          bool failIfExists, bool sourceIsUtf8)
 {
-    return CopyFileExA(existingFileName, newFileName, nullptr, failIfExists ? COPY_FILE_FAIL_IF_EXISTS : 0);
-}
-
-static BOOL CopyFileExAErrno(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
-                             DWORD copyFlags, bool sourceIsUtf8)
-{
-    const std::optional<PendingCopy> copy = copyIntoTemporary(existingFileName, newFileName, cancel, copyFlags, true,
+    const std::optional<PendingCopy> copy = copyIntoTemporary(existingFileName, newFileName, cancel, failIfExists, true,
                                                               sourceIsUtf8);
     return copy && placeCopy(*copy) ? 1 : 0;
 }
@@ -273,7 +267,7 @@ static BOOL CopyFileExAErrno(const char *existingFileName, const char *newFileNa
 static std::optional<PendingCopy> copyToTemporaryErrno(const char *existingFileName, const char *newFileName,
                                                        const std::atomic<bool> *cancel, bool flush, bool sourceIsUtf8)
 {
-    return copyIntoTemporary(existingFileName, newFileName, cancel, COPY_FILE_FAIL_IF_EXISTS, flush, sourceIsUtf8);
+    return copyIntoTemporary(existingFileName, newFileName, cancel, true, flush, sourceIsUtf8);
 }
 
 static bool placeCopyErrno(const PendingCopy &copy)
@@ -380,13 +374,13 @@ static BOOL CreateDirectoryAErrno(const char *pathName)
 
 BOOL winapi::CopyFileA(const char *existingFileName, const char *newFileName, BOOL failIfExists)
 {
-    return keepingLastError(CopyFileAErrno(existingFileName, newFileName, failIfExists));
+    return keepingLastError(copyFileErrno(existingFileName, newFileName, nullptr, failIfExists != 0, false));
 }
 
-BOOL winapi::CopyFileExA(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
-                         DWORD copyFlags, bool sourceIsUtf8)
+BOOL copyFileCancellable(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
+                         bool failIfExists, bool sourceIsUtf8)
 {
-    return keepingLastError(CopyFileExAErrno(existingFileName, newFileName, cancel, copyFlags, sourceIsUtf8));
+    return keepingLastError(copyFileErrno(existingFileName, newFileName, cancel, failIfExists, sourceIsUtf8));
 }
 
 BOOL winapi::CreateDirectoryA(const char *pathName)

@@ -1,6 +1,6 @@
 // The folder and file queries of the file calls on Linux: the file-age
 // query, the listing of a folder, sizes and identities, the lock of a file.
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 #include "common/cp1252.h"
 #include "linux/paths.h"

@@ -65,7 +65,7 @@ int openOrRaise(const std::string &windowsPath, int flags, off_t *size = nullptr
     int err = errno;
     if (err == ENOENT)
         raiseInOutError(folderExists(*native) ? wincode::FileNotFound : wincode::PathNotFound);
-    raiseInOutError(windowsCodeFromErrno(err));
+    raiseInOutError(ioCodeFromErrno(err));
 }
 
 // After opening for appending: whether the file's last byte is not LF. The
@@ -78,7 +78,7 @@ bool endsWithoutLineEnd(const std::string &windowsPath, int fd)
     if (fstat(fd, &st) != 0) {
         int err = errno;
         ::close(fd);
-        raiseInOutError(windowsCodeFromErrno(err));
+        raiseInOutError(ioCodeFromErrno(err));
     }
     if (st.st_size == 0)
         return false;
@@ -90,7 +90,7 @@ bool endsWithoutLineEnd(const std::string &windowsPath, int fd)
         if (rfd >= 0)
             ::close(rfd);
         ::close(fd);
-        raiseInOutError(windowsCodeFromErrno(err));
+        raiseInOutError(ioCodeFromErrno(err));
     }
     ::close(rfd);
     return last != '\n';
@@ -126,7 +126,7 @@ std::size_t textio::read(int handle, char *into, std::size_t bytes)
         n = ::read(handle, into, bytes);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
-        raiseInOutError(windowsCodeFromErrno(errno));
+        raiseInOutError(ioCodeFromErrno(errno));
     return static_cast<std::size_t>(n);
 }
 
@@ -138,7 +138,7 @@ void textio::write(int handle, const char *bytes, std::size_t size)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            raiseInOutError(windowsCodeFromErrno(errno));
+            raiseInOutError(ioCodeFromErrno(errno));
         }
         done += static_cast<std::size_t>(n);
     }
@@ -151,13 +151,13 @@ void textio::flushToDisk(int handle)
         result = ::fdatasync(handle);
     } while (result != 0 && errno == EINTR);
     if (result != 0)
-        raiseInOutError(windowsCodeFromErrno(errno));
+        raiseInOutError(ioCodeFromErrno(errno));
 }
 
 void textio::close(int handle)
 {
     if (::close(handle) != 0 && errno != EINTR)
-        raiseInOutError(windowsCodeFromErrno(errno));
+        raiseInOutError(ioCodeFromErrno(errno));
 }
 
 void textio::closeQuietly(int handle)

@@ -2,7 +2,7 @@
 // the system.
 #include "winapi/windows/win32.h"
 
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 winapi::DWORD winapi::GetLogicalDrives()
 {

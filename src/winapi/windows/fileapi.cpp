@@ -4,7 +4,7 @@
 
 #include "winapi/copynames.h"
 #include "winapi/faults.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 namespace {
 
@@ -146,10 +146,9 @@ void dropCopy(const PendingCopy &copy)
     ::DeleteFileA(copy.temporary.c_str());
 }
 
-winapi::BOOL winapi::CopyFileExA(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
-                                 DWORD copyFlags, bool sourceIsUtf8)
+winapi::BOOL copyFileCancellable(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
+                                 bool failIfExists, bool sourceIsUtf8)
 {
-    const bool failIfExists = (copyFlags & COPY_FILE_FAIL_IF_EXISTS) != 0;
     const std::optional<PendingCopy> copy = copyIntoTemporary(existingFileName, newFileName, cancel, failIfExists, true,
                                                               sourceIsUtf8);
     return copy && placeCopy(*copy) ? 1 : 0;
@@ -157,7 +156,7 @@ winapi::BOOL winapi::CopyFileExA(const char *existingFileName, const char *newFi
 
 winapi::BOOL winapi::CopyFileA(const char *existingFileName, const char *newFileName, BOOL failIfExists)
 {
-    return winapi::CopyFileExA(existingFileName, newFileName, nullptr, failIfExists ? COPY_FILE_FAIL_IF_EXISTS : 0);
+    return copyFileCancellable(existingFileName, newFileName, nullptr, failIfExists != 0);
 }
 
 winapi::BOOL winapi::CreateDirectoryA(const char *pathName)

@@ -3,7 +3,7 @@
 #include "winapi/windows/win32.h"
 
 #include "winapi/faults.h"
-#include "winapi/fileapi.h"
+#include "winapi/files.h"
 
 #include <fcntl.h>
 #include <io.h>

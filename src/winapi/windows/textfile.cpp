@@ -29,10 +29,10 @@ constexpr std::size_t kLargestCall = std::size_t(1) << 30;
     const unsigned long system = _doserrno;
     // A full disk is the runtime's own code, whatever the system said.
     if (err == ENOSPC || system == ERROR_DISK_FULL || system == ERROR_HANDLE_DISK_FULL)
-        raiseInOutError(windowsCodeFromErrno(ENOSPC));
+        raiseInOutError(RuntimeIoCode::DiskFull);
     if (system != 0)
         raiseInOutError(static_cast<int>(system));
-    raiseInOutError(windowsCodeFromErrno(err));
+    raiseInOutError(ioCodeFromErrno(err));
 }
 
 // A missing file is code 2 only when its folder is there; a missing folder
@@ -76,7 +76,7 @@ bool endsWithoutLineEnd(const std::string &windowsPath, int fd)
         if (reader >= 0)
             ::_close(reader);
         ::_close(fd);
-        raiseInOutError(windowsCodeFromErrno(err));
+        raiseInOutError(ioCodeFromErrno(err));
     }
     ::_close(reader);
     return last != '\n';
@@ -124,7 +124,7 @@ void textio::write(int handle, const char *bytes, std::size_t size)
         if (n < 0)
             raiseLastFailure();
         if (n == 0)
-            raiseInOutError(windowsCodeFromErrno(ENOSPC)); // the runtime's short write: the disk is full
+            raiseInOutError(RuntimeIoCode::DiskFull); // the runtime's short write: the disk is full
         done += static_cast<std::size_t>(n);
     }
 }
