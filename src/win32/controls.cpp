@@ -131,6 +131,8 @@ void Control::create(const ControlArgs &args, int dpi)
         SendMessageW(m_hwnd, UDM_SETRANGE32, 0, 100);
         SendMessageW(m_hwnd, UDM_SETPOS32, 0, 40);
     }
+    // Placed once more after creation: Wine gives an up/down control made
+    // 8 px wide a width of 16 px until it is moved or sized again.
     place(dpi);
 }
 

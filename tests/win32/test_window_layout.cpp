@@ -35,6 +35,7 @@ const Expected MainWindowControls[] = {
     {"Button3", IdButton3, L"Button", Parent::GroupBox1, {408, 48, 521, 73}, "iTunes-Pfad", false},
     {"Button4", IdButton4, L"Button", Parent::GroupBox1, {408, 80, 521, 105}, "Playliste", false},
     {"Button5", IdButton5, L"Button", Parent::GroupBox1, {408, 112, 521, 137}, "Pfad im Player wählen", false},
+    // 8 px wide: Wine reads one created so back as 16 px until it is placed again.
     {"UpDown1", IdUpDown1, L"msctls_updown32", Parent::Window, {536, 224, 544, 257}, "", false},
     {"GroupBox2", IdGroupBox2, L"Button", Parent::Window, {-8, -5, 553, 60}, "", false},
     {"Image1", IdImage1, L"Static", Parent::GroupBox2, {4, 10, 93, 59}, nullptr, false},
