@@ -5,6 +5,8 @@
 
 #include "logic/syncrun.h"
 
+#include <functional>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -20,7 +22,9 @@ protected:
         // The run reads the player's settings file as it starts.
         setSyncFunctionForTesting([this](const SyncRequest &, const SyncOptions &) {
             settingsAtRun = TempWorld::readFile(playerRoot / "melodrop.ini");
-            return SyncReport{};
+            if (duringRun)
+                duringRun();
+            return report;
         });
     }
     void TearDown() override
@@ -36,6 +40,8 @@ protected:
 
     fs::path playerRoot;
     std::string settingsAtRun;
+    std::function<void()> duringRun;
+    SyncReport report;
 };
 
 TEST_F(PlayerSettingsTest, ANewStickUnderTheSameLetterGetsTheFolderAtItsFirstSync)
@@ -65,6 +71,29 @@ TEST_F(PlayerSettingsTest, ANewStickUnderTheSameLetterGetsTheFolderAtItsFirstSyn
     start();
     EXPECT_EQ(view.label(MainLabel::SubDirectory), "Musik\\");
     EXPECT_EQ(logic->playlistName(), "Mix");
+}
+
+// A player pulled during a run: the box names it first, and the window shows
+// it gone once the run has ended.
+TEST_F(PlayerSettingsTest, APlayerThatWentDuringTheRunIsNamedAndShownGone)
+{
+    playerRoot = mapPlayer('E');
+    TempWorld::writeFile(playerRoot / "melodrop.ini", "[Melodrop]\r\nPlayliste=Mix\r\n");
+    report.entryCount = 5;
+    report.plannedCopies = 5;
+    report.copiedCount = 2;
+    report.playerFailure = PlayerFailure::Gone;
+    report.playerDrive = "E:";
+    duringRun = [this] { fs::rename(playerRoot, world.root() / "pulled"); };
+    start();
+    sync();
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].icon, BoxIcon::Warning);
+    EXPECT_EQ(view.boxes[0].text.rfind("Der Player E: ist nicht mehr erreichbar.", 0), 0u) << view.boxes[0].text;
+    EXPECT_EQ(view.boxes[0].text.find("Abgeschlossen"), std::string::npos) << view.boxes[0].text;
+    EXPECT_NE(view.boxes[0].text.find("2 kopiert, 0 gel\xC3\xB6scht, 0 schon vorhanden."), std::string::npos);
+    EXPECT_EQ(PlayerDrive, "NOTFOUND");
+    EXPECT_EQ(view.label(MainLabel::Player), "Kein MP3-Player gefunden");
 }
 
 TEST_F(PlayerSettingsTest, APlayerUsedBeforeShowsItsOwnPlaylistAndFolder)

@@ -5,6 +5,7 @@
 #include "logictest.h"
 
 #include "logic/syncrun.h"
+#include "scriptedrun.h"
 #include "winapi/errors.h"
 
 #include <atomic>
@@ -14,114 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A run that reads "the library", may ask, then makes `total` copies,
-// telling each. It waits at gate 0 after the library and before each copy
-// at gate n + 1, until the test opens the gate or the run is cancelled.
-class ScriptedRun
-{
-public:
-    int total = 3;
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> room;
-    std::optional<std::pair<int, int>> deletes;
-    std::optional<SyncReport> report;
-    std::function<void()> raise;
-
-    void open(int gates)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_open = gates;
-        }
-        m_changed.notify_all();
-    }
-    int waitingAt() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_waitingAt;
-    }
-    // Copies begun: the run passed the file boundary before them.
-    int copiesBegun() const { return m_begun.load(); }
-    std::optional<bool> answer(const char *question) const
-    {
-        const std::lock_guard lock(m_mutex);
-        return std::string(question) == "room" ? m_roomAnswer : m_deleteAnswer;
-    }
-    SyncRequest request() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_request;
-    }
-
-    SyncReport operator()(const SyncRequest &request, const SyncOptions &options)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_request = request;
-        }
-        options.progress->readingLibrary();
-        SyncReport done;
-        done.entryCount = total;
-        done.plannedCopies = total;
-        const bool goOn = pass(0, options);
-        bool confirmed = true;
-        if (room) {
-            const bool yes = options.progress->syncWithoutRoom(room->first, room->second);
-            const std::lock_guard lock(m_mutex);
-            m_roomAnswer = yes;
-        }
-        if (deletes) {
-            confirmed = options.progress->confirmDeletes(deletes->first, deletes->second);
-            const std::lock_guard lock(m_mutex);
-            m_deleteAnswer = confirmed;
-        }
-        if (!goOn || !confirmed)
-            return cancelled(done);
-        options.progress->copying(0, total);
-        for (int copy = 0; copy < total; ++copy) {
-            options.progress->beforeCopy();
-            if (options.cancel->load())
-                return cancelled(done);
-            ++m_begun;
-            if (!pass(copy + 1, options))
-                return cancelled(done);
-            ++done.copiedCount;
-            options.progress->copying(copy + 1, total);
-        }
-        if (raise)
-            raise();
-        return report ? *report : done;
-    }
-
-private:
-    static SyncReport cancelled(SyncReport report)
-    {
-        report.cancelled = true;
-        return report;
-    }
-    bool pass(int gate, const SyncOptions &options)
-    {
-        std::unique_lock lock(m_mutex);
-        m_waitingAt = gate;
-        while (m_open < gate + 1 && !options.cancel->load())
-            m_changed.wait_for(lock, std::chrono::milliseconds(2));
-        m_waitingAt = -1;
-        return !options.cancel->load();
-    }
-
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_open = 0;
-    int m_waitingAt = -1;
-    std::atomic<int> m_begun{0};
-    std::optional<bool> m_roomAnswer;
-    std::optional<bool> m_deleteAnswer;
-    SyncRequest m_request;
-};
-
 class LogicSyncTest : public LogicTest
 {
 protected:
-    static constexpr int All = 1000;
+    static constexpr int All = ScriptedRun::All;
 
     void SetUp() override
     {
@@ -253,7 +150,7 @@ TEST_F(LogicSyncTest, TheQuestionsOfTheRunHoldItUntilAnswered)
         ASSERT_EQ(view.questions().size(), 1u);
         EXPECT_EQ(view.questions()[0].text, row.question);
         EXPECT_EQ(view.questions()[0].current, "Nein") << "Enter says \"Nein\"";
-        EXPECT_EQ(script.answer(row.room ? "room" : "deletes"), row.answer);
+        EXPECT_EQ((row.room ? script.roomAnswer() : script.deleteAnswer()), row.answer);
         ASSERT_EQ(view.boxes.size(), 1u);
         EXPECT_EQ(view.boxes[0].text.rfind(row.answer ? "Abgeschlossen!" : "Abgebrochen: 0 von 3", 0), 0u)
             << view.boxes[0].text;
@@ -323,7 +220,7 @@ TEST_F(LogicSyncTest, AQuestionOfTheRunWhileTheWindowClosesIsAnsweredNein)
     startAndStopAt(0);
     view.yesNoAnswers = {true};
     EXPECT_TRUE(logic->FormCloseQuery());
-    EXPECT_EQ(script.answer("room"), false);
+    EXPECT_EQ(script.roomAnswer(), false);
     EXPECT_EQ(view.questions().size(), 1u) << "only \"Sync abbrechen?\"";
 }
 

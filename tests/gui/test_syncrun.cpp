@@ -5,6 +5,7 @@
 #include "formtest.h"
 
 #include "logic/syncrun.h"
+#include "scriptedrun.h"
 
 #include <QFontInfo>
 
@@ -18,130 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A run that reads "the library", then makes `total` copies, telling each.
-// Before the reading ends and before each copy it waits at a gate until the
-// test lets it pass (or the run is cancelled); a cancel ends it as the engine
-// does, with the copies made so far.
-class ScriptedRun
-{
-public:
-    int total = 3;
-    // Gates the run may pass without waiting; "all" lets it run through.
-    static constexpr int All = 1000;
-    // Asked after the library, before the first copy, when set: bytes needed and free.
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> room;
-    // Asked after the library, before the first copy, when set: deletes and copies.
-    std::optional<std::pair<int, int>> deletes;
-    // The report to end with when the run is not cancelled; empty: every title copied.
-    std::optional<SyncReport> report;
-    // Raised instead of returning, after the last copy.
-    std::function<void()> raise;
-
-    void open(int gates)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_open = gates;
-        }
-        m_changed.notify_all();
-    }
-
-    // The gate the run waits at (0: the library), or -1 when it waits at none.
-    int waitingAt() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_waitingAt;
-    }
-
-    std::optional<bool> roomAnswer() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_roomAnswer;
-    }
-    std::optional<bool> deleteAnswer() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_deleteAnswer;
-    }
-    bool sawPlaylistFile() const { return m_playlistFile.load(); }
-    SyncRequest request() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_request;
-    }
-
-    SyncReport operator()(const SyncRequest &request, const SyncOptions &options)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_request = request;
-        }
-        m_playlistFile = options.playlistFile;
-        options.progress->readingLibrary();
-        SyncReport done;
-        done.entryCount = total;
-        done.plannedCopies = total;
-        // The question comes even after a cancel at the library, so the
-        // window's answer to a cancelled run's question is seen.
-        const bool goOn = pass(0, options);
-        if (room) {
-            const bool yes = options.progress->syncWithoutRoom(room->first, room->second);
-            const std::lock_guard lock(m_mutex);
-            m_roomAnswer = yes;
-        }
-        bool confirmed = true;
-        if (deletes) {
-            confirmed = options.progress->confirmDeletes(deletes->first, deletes->second);
-            const std::lock_guard lock(m_mutex);
-            m_deleteAnswer = confirmed;
-        }
-        // As the engine does: a run whose deletes were not confirmed changes nothing.
-        if (!goOn || !confirmed)
-            return cancelled(done);
-        for (int copy = 0; copy < total; ++copy) {
-            options.progress->copying(copy, total);
-            if (!pass(copy + 1, options))
-                return cancelled(done);
-            ++done.copiedCount;
-        }
-        options.progress->copying(total, total);
-        if (raise)
-            raise();
-        return report ? *report : done;
-    }
-
-private:
-    static SyncReport cancelled(SyncReport report)
-    {
-        report.cancelled = true;
-        return report;
-    }
-
-    // False when the run was cancelled while it waited here. The cancel flag
-    // comes without a signal of its own, so the wait looks at it now and then.
-    bool pass(int gate, const SyncOptions &options)
-    {
-        std::unique_lock lock(m_mutex);
-        m_waitingAt = gate;
-        while (m_open < gate + 1) {
-            if (options.cancel->load())
-                break;
-            m_changed.wait_for(lock, std::chrono::milliseconds(2));
-        }
-        m_waitingAt = -1;
-        return !options.cancel->load();
-    }
-
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_open = 0;
-    int m_waitingAt = -1;
-    std::optional<bool> m_roomAnswer;
-    std::optional<bool> m_deleteAnswer;
-    std::atomic<bool> m_playlistFile{false};
-    SyncRequest m_request;
-};
 
 class SyncRunTest : public FormTest
 {
