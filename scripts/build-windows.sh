@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Windows core, its tests and melodrop_bench.exe with MinGW-w64 into
-# BUILD_DIR (default build-windows), installing what it lacks:
+# Builds MelodropPC.exe (the window on Win32), the Windows core, the tests and
+# melodrop_bench.exe with MinGW-w64 into BUILD_DIR (default build-windows),
+# installing what it lacks:
 #   scripts/build-windows.sh [BUILD_DIR]
 # The tests run under Wine, in a prefix inside BUILD_DIR:
 #   ctest --test-dir BUILD_DIR

@@ -36,3 +36,5 @@ MELODROP_PACKAGE_PACKAGES=(dpkg-dev file)
 # The Windows build: MinGW-w64 (the POSIX threads flavour), GoogleTest's
 # sources, and Wine to run the tests and the bench driver.
 MELODROP_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 ninja-build cmake)
+# The Win32 window's tests: an X display of their own with a window manager.
+MELODROP_WINDOWS_PACKAGES+=(xvfb openbox)

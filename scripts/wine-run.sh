@@ -30,7 +30,14 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # A locale of the C kind: Wine's ANSI code page is then Windows-1252, the one
 # the tool's paths are spelt in.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-unset DISPLAY WAYLAND_DISPLAY
+# Windows are drawn on the X display MELODROP_WINE_DISPLAY names
+# (scripts/wine-window-run.sh); without it the programs run without one.
+unset WAYLAND_DISPLAY
+if [ -n "${MELODROP_WINE_DISPLAY:-}" ]; then
+    export DISPLAY="$MELODROP_WINE_DISPLAY"
+else
+    unset DISPLAY
+fi
 if [ ! -f "$WINEPREFIX/.melodrop-ready" ]; then
     mkdir -p "$HOME"
     (
