@@ -28,6 +28,7 @@ set(MELODROP_WINAPI_SOURCES
     src/winapi/errors.cpp
     src/winapi/convert.cpp
     src/winapi/inifile.cpp
+    src/winapi/profile.cpp
     src/winapi/faults.cpp
     src/winapi/textfile.cpp
     src/winapi/copynames.cpp
