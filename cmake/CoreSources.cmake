@@ -43,6 +43,7 @@ if(WIN32)
         src/winapi/windows/largepages.cpp
         src/winapi/windows/nativepath.cpp
         src/winapi/windows/profile.cpp
+        src/winapi/windows/settingsplace.cpp
         src/winapi/windows/textfile.cpp
     )
     # On Windows the system is the Windows API itself: no drive table.
@@ -56,6 +57,7 @@ else()
         src/winapi/linux/lasterror.cpp
         src/winapi/linux/largepages.cpp
         src/winapi/linux/profile.cpp
+        src/winapi/linux/settingsplace.cpp
         src/winapi/linux/textfile.cpp
     )
 endif()
