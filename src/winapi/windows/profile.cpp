@@ -114,14 +114,14 @@ bool profilefile::replace(const std::string &path, const std::string &bytes)
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
         temporary = temporaryBeside(target);
-        fileStep(FileStep::Create, path.c_str());
+        fileStep(FileStep::Create, utf8Of(temporary).c_str());
         file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS)
             return false;
     }
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    fileStep(FileStep::Write, path.c_str());
+    fileStep(FileStep::Write, utf8Of(temporary).c_str());
     bool ok = writeAll(file, bytes);
     {
         LastErrorKept kept;
