@@ -3,8 +3,10 @@
 # test through CTest; checks the desktop files and the Debian package, built from
 # a release build of the program alone (tests/package/check.sh); then runs a few
 # seconds of each fuzz target and the quick run of the benchmarks; last, builds
-# the core for Windows (scripts/build-windows.sh), runs its tests under Wine and
-# checks that its bench driver agrees with the Linux one (bench/compare-windows.sh).
+# the core for Windows (scripts/build-windows.sh), runs its tests under Wine,
+# builds the setup program and installs, starts and removes it under Wine
+# (tests/setup/check.sh), and checks that its bench driver agrees with the Linux
+# one (bench/compare-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -21,4 +23,6 @@ if [ -x bench/run.sh ]; then
 fi
 scripts/build-windows.sh build-windows
 ctest --test-dir build-windows --output-on-failure
+scripts/package-windows.sh build-windows
+tests/setup/check.sh build-windows
 bench/compare-windows.sh build-bench build-windows

@@ -28,6 +28,7 @@ set(MELODROP_WINAPI_SOURCES
     src/winapi/errors.cpp
     src/winapi/convert.cpp
     src/winapi/inifile.cpp
+    src/winapi/profile.cpp
     src/winapi/faults.cpp
     src/winapi/textfile.cpp
     src/winapi/copynames.cpp
@@ -42,6 +43,7 @@ if(WIN32)
         src/winapi/windows/largepages.cpp
         src/winapi/windows/nativepath.cpp
         src/winapi/windows/profile.cpp
+        src/winapi/windows/settingsplace.cpp
         src/winapi/windows/textfile.cpp
     )
     # On Windows the system is the Windows API itself: no drive table.
@@ -55,6 +57,7 @@ else()
         src/winapi/linux/lasterror.cpp
         src/winapi/linux/largepages.cpp
         src/winapi/linux/profile.cpp
+        src/winapi/linux/settingsplace.cpp
         src/winapi/linux/textfile.cpp
     )
 endif()

@@ -38,3 +38,5 @@ MELODROP_PACKAGE_PACKAGES=(dpkg-dev file)
 MELODROP_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 ninja-build cmake)
 # The Win32 window's tests: an X display of their own with a window manager.
 MELODROP_WINDOWS_PACKAGES+=(xvfb openbox)
+# The setup program: NSIS.
+MELODROP_WINDOWS_PACKAGES+=(nsis)

@@ -28,8 +28,22 @@ export WINEDEBUG="${WINEDEBUG:--all,err+all}"
 # No Mono or Gecko installer dialogue.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # A locale of the C kind: Wine's ANSI code page is then Windows-1252, the one
-# the tool's paths are spelt in.
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# the tool's paths are spelt in. MELODROP_WINE_LOCALE names another one for a
+# run on a Windows of another code page (pl_PL.UTF-8: 1250). Wine takes the
+# code page from the locale's name and the encoding of Unix file names from
+# its character set, which for a locale that is not installed would be ASCII:
+# the name is given to a copy of C.UTF-8 in a folder of the prefix's own.
+locale=${MELODROP_WINE_LOCALE:-C.UTF-8}
+if [ "$locale" != C.UTF-8 ]; then
+    mkdir -p "$prefix/locales"
+    if [ ! -d "$prefix/locales/$locale" ]; then
+        copy=$(mktemp -d "$prefix/locales/.copy.XXXXXX")
+        cp -r /usr/lib/locale/C.utf8/. "$copy"
+        mv -T "$copy" "$prefix/locales/$locale" 2>/dev/null || rm -rf "$copy"
+    fi
+    export LOCPATH="$prefix/locales"
+fi
+export LANG="$locale" LC_ALL="$locale"
 # Windows are drawn on the X display MELODROP_WINE_DISPLAY names
 # (scripts/wine-window-run.sh); without it the programs run without one.
 unset WAYLAND_DISPLAY

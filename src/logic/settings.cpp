@@ -2,8 +2,9 @@
 
 #include "engine/playerupdate.h"
 #include "texts.h"
+#include "winapi/settingsplace.h"
 
-PcSettings::PcSettings() : m_file(texts::PcSettingsFile)
+PcSettings::PcSettings() : m_file(userSettingsFile(texts::ApplicationTitle, texts::PcSettingsFile))
 { }
 
 std::string PcSettings::libraryPath() const

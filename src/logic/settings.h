@@ -3,7 +3,8 @@
 // own span (one handler) and closes it when it goes; every read and write goes
 // straight to the profile functions, as SettingsFile does.
 //
-//   PcSettings      "melodrop.ini" in the Windows directory
+//   PcSettings      "melodrop.ini" of the user (userSettingsFile: the Windows
+//                   directory on Linux, %APPDATA%\MelodropPC on Windows)
 //                   [iTunes] Path, [Melodrop] FensterModus, [Melodrop] M3U
 //   PlayerSettings  "<drive>\melodrop.ini" in the player's root
 //                   [Melodrop] Playliste, [Melodrop] PATHTO

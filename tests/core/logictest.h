@@ -3,6 +3,7 @@
 // and answers its prompts from answers given in advance, a desktop of the
 // test's own, and a world with drives. Posted calls wait in the view until
 // the test delivers them, as a window's message loop would.
+#include "common/cp1252.h"
 #include "logic/mainlogic.h"
 #include "testenv.h"
 #include "winapi/profile.h"
@@ -227,10 +228,22 @@ protected:
         NormalHeight = 0;
         NormalWidth = 0;
 #ifdef _WIN32
-        // Before anything writes the PC settings into the Windows directory.
+        // Before anything writes to the system drive. The PC settings of the
+        // user lie outside what the world cleans up: each test starts and
+        // ends without them.
         driveC();
+        std::error_code ec;
+        std::filesystem::remove(pcSettingsPath(), ec);
 #endif
     }
+#ifdef _WIN32
+    void TearDown() override
+    {
+        logic.reset();
+        std::error_code ec;
+        std::filesystem::remove(pcSettingsPath(), ec);
+    }
+#endif
 
     // Creates the logic and runs FormCreate as a window of 556 x 287 does.
     void start()
@@ -259,15 +272,24 @@ protected:
             m_driveC = world.mapDrive('C');
         return m_driveC;
     }
-    // The PC settings file: "melodrop.ini" in the Windows directory.
-    std::filesystem::path pcSettingsPath()
+    // The PC settings file: "melodrop.ini" in the Windows directory on Linux,
+    // in the user's %APPDATA%\MelodropPC on Windows.
+    std::filesystem::path pcSettingsPath() const
     {
 #ifdef _WIN32
-        driveC();
-        const char *windows = std::getenv("WINDIR");
-        return std::filesystem::path(windows ? windows : "C:\\windows") / "melodrop.ini";
+        const char *appData = std::getenv("APPDATA");
+        return std::filesystem::path(appData ? appData : "C:\\users\\Public") / "MelodropPC" / "melodrop.ini";
 #else
         return world.windowsDir() / "melodrop.ini";
+#endif
+    }
+    // Its name as the profile functions take it.
+    std::string pcSettingsName() const
+    {
+#ifdef _WIN32
+        return utf8ToCp1252(utf8Of(pcSettingsPath()));
+#else
+        return "melodrop.ini";
 #endif
     }
     void writePcSettings(const std::string &bytes)

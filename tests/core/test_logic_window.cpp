@@ -47,7 +47,7 @@ TEST_F(LogicTest, AFirstStartProposesTheDesktopsLibraryAndAStoredMiniShrinks)
     writePcSettings("[Melodrop]\r\nFensterModus=mini\r\n");
     start();
     EXPECT_EQ(LibraryPath, desktop.proposedLibrary);
-    EXPECT_EQ(profileValue("melodrop.ini", "iTunes", "Path"), "<absent>") << "proposed, not written";
+    EXPECT_EQ(profileValue(pcSettingsName(), "iTunes", "Path"), "<absent>") << "proposed, not written";
     EXPECT_TRUE(view.timers[MainTimer::Shrink]);
     EXPECT_FALSE(view.timers[MainTimer::Restore]);
 }
@@ -136,7 +136,7 @@ TEST_F(LogicTest, LibraryAndFolderAnswersAreTakenAndWritten)
     EXPECT_EQ(view.prompts[0].caption, "iTunes Music Library.xml") << "the dialog's filter";
     EXPECT_EQ(LibraryPath, "C:\\Neu\\iTunes Music Library.xml") << "\"Playliste\" reads it at once";
     EXPECT_EQ(view.label(Label::Library), "C:\\Neu\\iTunes Music Library.xml");
-    EXPECT_EQ(profileValue("melodrop.ini", "iTunes", "Path"), "C:\\Neu\\iTunes Music Library.xml");
+    EXPECT_EQ(profileValue(pcSettingsName(), "iTunes", "Path"), "C:\\Neu\\iTunes Music Library.xml");
 
     struct Row
     {
@@ -212,17 +212,17 @@ TEST_F(LogicTest, TheArrowsWriteTheModeAndSwitchTheTimers)
     logic->UpDown1Click(true);
     EXPECT_TRUE(view.timers[MainTimer::Shrink]);
     EXPECT_FALSE(view.timers[MainTimer::Restore]);
-    EXPECT_EQ(profileValue("melodrop.ini", "Melodrop", "FensterModus"), "mini");
+    EXPECT_EQ(profileValue(pcSettingsName(), "Melodrop", "FensterModus"), "mini");
     logic->UpDown1Click(false);
     EXPECT_FALSE(view.timers[MainTimer::Shrink]);
     EXPECT_TRUE(view.timers[MainTimer::Restore]);
-    EXPECT_EQ(profileValue("melodrop.ini", "Melodrop", "FensterModus"), "norma");
+    EXPECT_EQ(profileValue(pcSettingsName(), "Melodrop", "FensterModus"), "norma");
 
     // A refused write switches no timer.
     fs::remove(pcSettingsPath());
     fs::create_directories(pcSettingsPath());
     logic->guarded([this] { logic->UpDown1Click(true); });
-    EXPECT_EQ(view.lastBox(), "In melodrop.ini kann nicht geschrieben werden.");
+    EXPECT_EQ(view.lastBox(), "In " + cp1252ToUtf8(pcSettingsName()) + " kann nicht geschrieben werden.");
     EXPECT_FALSE(view.timers[MainTimer::Shrink]);
     EXPECT_TRUE(view.timers[MainTimer::Restore]);
 }

@@ -71,23 +71,12 @@ class ProfileTable : public testing::TestWithParam<ProfileCase>
 
 TEST_P(ProfileTable, Behaves)
 {
-    // Where Wine's profile functions differ from Windows' (and so from the
-    // Linux implementation, which follows Windows), the row is left out of
-    // the run under Wine. R19: a bare name is the Windows directory of the
-    // drive table.
-    static const std::set<std::string> wineDiffers = {"R19",
-                                                      "X1Utf8MarkIsOrdinaryBytes",
-                                                      "X2BytesBeforeFirstSectionKept",
-                                                      "X3OnlyChangedLineRewritten",
-                                                      "X11EmptyKeyIsNotFound",
-                                                      "NewKeyAfterLastNonBlankLine",
-                                                      "NewKeyKeepsLfLineEnds",
-                                                      "ChangedLineLosesItsSpacing",
-                                                      "CommentNeverMatches",
-                                                      "EmptyKeyWriteRefused",
-                                                      "Utf16UnrepresentableReadsAsQuestionMark"};
-    if (wineDiffers.count(GetParam().id))
-        MELODROP_SKIP_ON_WINDOWS("Wine's profile functions differ here");
+    // The profile functions are the project's own on both systems (on
+    // Windows too, so that a file's bytes do not follow the system's code
+    // page); under Wine they run as they do on Linux. R19: a bare name is
+    // the Windows directory of the drive table, which Windows does not have.
+    if (std::string_view(GetParam().id) == "R19")
+        MELODROP_SKIP_ON_WINDOWS("a bare name is the system's Windows directory there");
     TempWorld world;
     fs::path drive = world.mapDrive('E');
     const fs::path native = drive / "test.ini";

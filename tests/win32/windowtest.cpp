@@ -27,9 +27,10 @@ void WindowTest::TearDown()
 
 fs::path WindowTest::pcSettingsFile()
 {
+    // The user's, where the program keeps them (userSettingsFile).
     wchar_t folder[MAX_PATH] = L"";
-    GetWindowsDirectoryW(folder, MAX_PATH);
-    return fs::path(folder) / "melodrop.ini";
+    GetEnvironmentVariableW(L"APPDATA", folder, MAX_PATH);
+    return fs::path(folder) / "MelodropPC" / "melodrop.ini";
 }
 
 void WindowTest::writePcSettings(const std::string &text)

@@ -19,7 +19,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The PC settings file, as the program reads it from the Windows directory.
+    // The PC settings file, as the program reads it from the user's %APPDATA%.
     static std::filesystem::path pcSettingsFile();
     static void writePcSettings(const std::string &text);
     // A drive with a player index and a settings file naming `playlist` (raw bytes).

@@ -12,7 +12,7 @@ winapi::DWORD winapi::GetLogicalDrives()
 winapi::BOOL winapi::GetDiskFreeSpaceExA(const char *directoryName, std::uint64_t *freeBytesAvailableToCaller)
 {
     ULARGE_INTEGER available;
-    if (!::GetDiskFreeSpaceExA(directoryName, &available, nullptr, nullptr))
+    if (!::GetDiskFreeSpaceExW(directoryName ? widened(directoryName).c_str() : nullptr, &available, nullptr, nullptr))
         return 0;
     if (freeBytesAvailableToCaller)
         *freeBytesAvailableToCaller = available.QuadPart;
@@ -26,7 +26,8 @@ winapi::BOOL winapi::GetDiskFreeSpaceA(const char *rootPathName, DWORD *sectorsP
     ::DWORD bytes = 0;
     ::DWORD freeClusters = 0;
     ::DWORD totalClusters = 0;
-    if (!::GetDiskFreeSpaceA(rootPathName, &sectors, &bytes, &freeClusters, &totalClusters))
+    if (!::GetDiskFreeSpaceW(rootPathName ? widened(rootPathName).c_str() : nullptr, &sectors, &bytes, &freeClusters,
+                             &totalClusters))
         return 0;
     if (sectorsPerCluster)
         *sectorsPerCluster = sectors;

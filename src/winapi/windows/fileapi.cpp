@@ -30,8 +30,9 @@ std::string folderOf(const std::string &windowsPath)
 // handle of its own).
 bool flushFile(const char *windowsPath)
 {
-    HANDLE file = ::CreateFileA(windowsPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileW(widened(windowsPath).c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     const BOOL flushed = ::FlushFileBuffers(file);
@@ -47,18 +48,14 @@ bool copyInto(const char *existingFileName, bool sourceIsUtf8, const std::string
 {
     BOOL cancelled = FALSE;
     void *data = const_cast<std::atomic<bool> *>(cancel);
-    if (sourceIsUtf8) {
-        return ::CopyFileExW(widened(existingFileName, true).c_str(), widened(temporary, false).c_str(), copyProgress,
-                             data, &cancelled, COPY_FILE_FAIL_IF_EXISTS)
-               != 0;
-    }
-    return ::CopyFileExA(existingFileName, temporary.c_str(), copyProgress, data, &cancelled, COPY_FILE_FAIL_IF_EXISTS)
+    return ::CopyFileExW(widened(existingFileName, sourceIsUtf8).c_str(), widened(temporary).c_str(), copyProgress,
+                         data, &cancelled, COPY_FILE_FAIL_IF_EXISTS)
            != 0;
 }
 
 bool exists(const char *windowsPath)
 {
-    return ::GetFileAttributesA(windowsPath) != INVALID_FILE_ATTRIBUTES;
+    return ::GetFileAttributesW(widened(windowsPath).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The first half of a copy: the source's bytes and last-write time in a fresh
@@ -93,18 +90,18 @@ std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const
             // The system removes what it wrote; a copy cut off may leave it.
             LastErrorKept kept;
             if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
-                ::DeleteFileA(temporary.c_str());
+                ::DeleteFileW(widened(temporary).c_str());
             return std::nullopt;
         }
         // The copy takes the source's attributes; a read-only one could not
         // be replaced or deleted by a later run.
-        const DWORD attributes = ::GetFileAttributesA(temporary.c_str());
+        const DWORD attributes = ::GetFileAttributesW(widened(temporary).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-            ::SetFileAttributesA(temporary.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+            ::SetFileAttributesW(widened(temporary).c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
         // The system may finish a short copy without asking its progress
         // routine: a cancel that came meanwhile still drops the copy.
         if (cancel && cancel->load()) {
-            ::DeleteFileA(temporary.c_str());
+            ::DeleteFileW(widened(temporary).c_str());
             ::SetLastError(ERROR_REQUEST_ABORTED);
             return std::nullopt;
         }
@@ -112,7 +109,7 @@ std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const
             fileStep(FileStep::Sync, temporary.c_str());
             if (!flushFile(temporary.c_str())) {
                 LastErrorKept kept;
-                ::DeleteFileA(temporary.c_str());
+                ::DeleteFileW(widened(temporary).c_str());
                 return std::nullopt;
             }
         }
@@ -133,7 +130,7 @@ bool placeCopy(const PendingCopy &copy)
 {
     fileStep(FileStep::Rename, copy.target.c_str());
     const DWORD flags = copy.failIfExists ? 0 : MOVEFILE_REPLACE_EXISTING;
-    if (::MoveFileExA(copy.temporary.c_str(), copy.target.c_str(), flags))
+    if (::MoveFileExW(widened(copy.temporary).c_str(), widened(copy.target).c_str(), flags))
         return true;
     dropCopy(copy);
     return false;
@@ -143,7 +140,7 @@ void dropCopy(const PendingCopy &copy)
 {
     LastErrorKept kept;
     fileStep(FileStep::Delete, copy.temporary.c_str());
-    ::DeleteFileA(copy.temporary.c_str());
+    ::DeleteFileW(widened(copy.temporary).c_str());
 }
 
 winapi::BOOL copyFileCancellable(const char *existingFileName, const char *newFileName, const std::atomic<bool> *cancel,
@@ -162,13 +159,13 @@ winapi::BOOL winapi::CopyFileA(const char *existingFileName, const char *newFile
 winapi::BOOL winapi::CreateDirectoryA(const char *pathName)
 {
     fileStep(FileStep::Create, pathName);
-    return ::CreateDirectoryA(pathName, nullptr);
+    return ::CreateDirectoryW(widened(pathName ? pathName : "").c_str(), nullptr);
 }
 
 winapi::BOOL winapi::DeleteFileA(const char *fileName)
 {
     fileStep(FileStep::Delete, fileName);
-    return ::DeleteFileA(fileName);
+    return ::DeleteFileW(widened(fileName ? fileName : "").c_str());
 }
 
 winapi::BOOL winapi::MoveFileA(const char *existingFileName, const char *newFileName)
@@ -188,7 +185,7 @@ winapi::BOOL winapi::MoveFileExA(const char *existingFileName, const char *newFi
     if ((flags & MOVEFILE_WRITE_THROUGH) && !flushFile(existingFileName))
         return 0;
     fileStep(FileStep::Rename, newFileName);
-    return ::MoveFileExA(existingFileName, newFileName, flags);
+    return ::MoveFileExW(widened(existingFileName).c_str(), widened(newFileName).c_str(), flags);
 }
 
 winapi::DWORD winapi::GetLastError()

@@ -33,6 +33,20 @@ bool isFolderAttributes(DWORD attributes)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// An entry of a folder listing, its name in Windows-1252.
+struct FoundEntry
+{
+    std::string name;
+    DWORD attributes;
+    std::uint64_t size;
+};
+
+FoundEntry entryOf(const WIN32_FIND_DATAW &found)
+{
+    return FoundEntry{narrowed(found.cFileName), found.dwFileAttributes,
+                      sizeOf(found.nFileSizeHigh, found.nFileSizeLow)};
+}
+
 // Calls `each` with every entry of a folder but "." and "..".
 template <typename Each> void listFolder(const std::string &windowsFolder, Each each)
 {
@@ -40,16 +54,21 @@ template <typename Each> void listFolder(const std::string &windowsFolder, Each 
     if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/')
         pattern += '\\';
     pattern += '*';
-    WIN32_FIND_DATAA found;
-    HANDLE search = ::FindFirstFileA(pattern.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW(widened(pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
-        const std::string_view name = found.cFileName;
-        if (name != "." && name != "..")
-            each(found);
-    } while (::FindNextFileA(search, &found));
+        const std::wstring_view name = found.cFileName;
+        if (name != L"." && name != L"..")
+            each(entryOf(found));
+    } while (::FindNextFileW(search, &found));
     ::FindClose(search);
+}
+
+DWORD attributesOf(const std::string &windowsPath)
+{
+    return ::GetFileAttributesW(widened(windowsPath).c_str());
 }
 
 std::optional<std::uint64_t> sizeFrom(BOOL got, const WIN32_FILE_ATTRIBUTE_DATA &data)
@@ -65,8 +84,8 @@ std::int32_t FileAge(const std::string &windowsPath)
 {
     if (hasWildcard(windowsPath))
         return -1;
-    WIN32_FIND_DATAA found;
-    HANDLE search = ::FindFirstFileA(windowsPath.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW(widened(windowsPath).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return -1;
     ::FindClose(search);
@@ -86,13 +105,13 @@ std::int32_t FileAge(const std::string &windowsPath)
 
 bool fileExists(const std::string &windowsPath)
 {
-    const DWORD attributes = ::GetFileAttributesA(windowsPath.c_str());
+    const DWORD attributes = attributesOf(windowsPath);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool isFolder(const std::string &windowsPath)
 {
-    return isFolderAttributes(::GetFileAttributesA(windowsPath.c_str()));
+    return isFolderAttributes(attributesOf(windowsPath));
 }
 
 bool isFolderUtf8(const std::string &utf8WindowsPath)
@@ -108,16 +127,16 @@ FolderFiles::FolderFiles(const std::string &windowsFolder)
     std::vector<std::size_t> ends;
     std::vector<unsigned char> kinds;
     std::vector<std::uint64_t> sizes;
-    listFolder(windowsFolder, [&](const WIN32_FIND_DATAA &found) {
-        m_names += found.cFileName;
+    listFolder(windowsFolder, [&](const FoundEntry &found) {
+        m_names += found.name;
         ends.push_back(m_names.size());
-        const DWORD attributes = found.dwFileAttributes;
+        const DWORD attributes = found.attributes;
         kinds.push_back(attributes & FILE_ATTRIBUTE_REPARSE_POINT ? Link
                         : attributes & FILE_ATTRIBUTE_DIRECTORY   ? Folder
                                                                   : File);
-        sizes.push_back(sizeOf(found.nFileSizeHigh, found.nFileSizeLow));
-        if (found.cFileName[0] == '.' && isCopyTemporaryName(found.cFileName))
-            m_copyTemporaries.emplace_back(found.cFileName);
+        sizes.push_back(found.size);
+        if (found.name[0] == '.' && isCopyTemporaryName(found.name))
+            m_copyTemporaries.push_back(found.name);
     });
     m_index = NameIndex(ends.size());
     std::size_t start = 0;
@@ -158,26 +177,26 @@ void removeCopyTemporaries(const std::string &windowsFolder, const std::vector<s
         if (!isCopyTemporaryName(name))
             continue;
         const std::string path = prefix + name;
-        const DWORD attributes = ::GetFileAttributesA(path.c_str());
+        const DWORD attributes = attributesOf(path);
         if (attributes == INVALID_FILE_ATTRIBUTES
             || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
             continue;
         fileStep(FileStep::Delete, path.c_str());
-        ::DeleteFileA(path.c_str());
+        ::DeleteFileW(widened(path).c_str());
     }
 }
 
 std::vector<std::string> folderEntryNames(const std::string &windowsFolder)
 {
     std::vector<std::string> names;
-    listFolder(windowsFolder, [&](const WIN32_FIND_DATAA &found) { names.emplace_back(found.cFileName); });
+    listFolder(windowsFolder, [&](const FoundEntry &found) { names.push_back(found.name); });
     return names;
 }
 
 std::optional<FileIdentity> fileIdentity(const std::string &windowsPath)
 {
-    HANDLE file = ::CreateFileA(windowsPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file = ::CreateFileW(widened(windowsPath).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
     BY_HANDLE_FILE_INFORMATION information;
@@ -192,7 +211,7 @@ std::optional<FileIdentity> fileIdentity(const std::string &windowsPath)
 std::optional<std::uint64_t> fileSize(const std::string &windowsPath, bool)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    return sizeFrom(::GetFileAttributesExA(windowsPath.c_str(), GetFileExInfoStandard, &data), data);
+    return sizeFrom(::GetFileAttributesExW(widened(windowsPath).c_str(), GetFileExInfoStandard, &data), data);
 }
 
 std::optional<std::uint64_t> fileSizeUtf8(const std::string &utf8WindowsPath)
@@ -211,11 +230,11 @@ ExclusiveFileLock::Outcome ExclusiveFileLock::take(const std::string &windowsPat
 {
     release();
     bool created = false;
-    if (::GetFileAttributesA(windowsPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (attributesOf(windowsPath) == INVALID_FILE_ATTRIBUTES) {
         if (!create)
             return Outcome::NotTaken;
         fileStep(FileStep::Create, windowsPath.c_str());
-        HANDLE file = ::CreateFileA(windowsPath.c_str(), GENERIC_WRITE,
+        HANDLE file = ::CreateFileW(widened(windowsPath).c_str(), GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS)
@@ -228,8 +247,8 @@ ExclusiveFileLock::Outcome ExclusiveFileLock::take(const std::string &windowsPat
     // system when that one closes it (or ends). A lock file that a player
     // taken away kept stands in no one's way: it is opened as it is.
     const std::string lockPath = windowsPath + ".lock";
-    HANDLE lockFile = ::CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE lockFile = ::CreateFileW(widened(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (lockFile == INVALID_HANDLE_VALUE) {
         // A file made here stays: the holder may already use it.
         const DWORD error = ::GetLastError();

@@ -43,7 +43,7 @@ bool folderIsMissing(const std::string &windowsPath)
     if (separator == std::string::npos)
         return false;
     const std::string folder = windowsPath.substr(0, separator + 1);
-    const DWORD attributes = ::GetFileAttributesA(folder.c_str());
+    const DWORD attributes = ::GetFileAttributesW(widened(folder).c_str());
     return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -54,7 +54,7 @@ int openOrRaise(const std::string &windowsPath, int flags)
     if ((flags & (_O_WRONLY | _O_RDWR)) != 0)
         fileStep(FileStep::Create, windowsPath.c_str());
     _doserrno = 0;
-    const int fd = ::_open(windowsPath.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    const int fd = ::_wopen(widened(windowsPath).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (fd >= 0)
         return fd;
     if (errno == ENOENT)
@@ -69,7 +69,7 @@ bool endsWithoutLineEnd(const std::string &windowsPath, int fd)
     const long long size = ::_filelengthi64(fd);
     if (size <= 0)
         return false;
-    const int reader = ::_open(windowsPath.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    const int reader = ::_wopen(widened(windowsPath).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     char last = '\n';
     if (reader < 0 || ::_lseeki64(reader, size - 1, SEEK_SET) < 0 || ::_read(reader, &last, 1) != 1) {
         const int err = errno;

@@ -14,18 +14,45 @@
 #include <string>
 #include <string_view>
 
-// Windows-1252 or UTF-8 text in UTF-16, for the system's W functions.
-inline std::wstring widened(std::string_view text, bool utf8)
+#include "common/cp1252.h"
+
+// Windows-1252 or UTF-8 text in UTF-16, for the system's W functions. The
+// layer's texts are Windows-1252 whatever code page the system's A functions
+// would take, so that a Windows set to Polish or Japanese reads and writes
+// the same names as a German one: the conversion is the project's own table,
+// not the system's code page 1252 (which a system may lack or map otherwise).
+inline std::wstring widened(std::string_view text, bool utf8 = false)
 {
     if (text.empty())
         return std::wstring();
-    const UINT codePage = utf8 ? CP_UTF8 : 1252;
+    if (!utf8) {
+        std::wstring wide(text.size(), L'\0');
+        for (std::size_t i = 0; i < text.size(); ++i)
+            wide[i] = static_cast<wchar_t>(cp1252ToUnicode(static_cast<unsigned char>(text[i])));
+        return wide;
+    }
     const int size = static_cast<int>(text.size());
-    const int units = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(units > 0 ? units : 0), L'\0');
     if (units > 0)
-        MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), units);
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), units);
     return wide;
+}
+
+// A name the system gives in UTF-16, in Windows-1252: a character without a
+// byte there (a surrogate pair counts as one) becomes '?'.
+inline std::string narrowed(std::wstring_view wide)
+{
+    std::string text;
+    text.reserve(wide.size());
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const char32_t unit = static_cast<char16_t>(wide[i]);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF)
+            ++i;
+        const int byte = unit >= 0xD800 && unit <= 0xDFFF ? -1 : unicodeToCp1252(unit);
+        text += byte < 0 ? '?' : static_cast<char>(byte);
+    }
+    return text;
 }
 
 // Keeps the thread's last error across the calls of a scope (a clean-up after

@@ -1,0 +1,4 @@
+#pragma once
+
+// The ANSI code page the system's A functions would take.
+unsigned systemCodePage();
