@@ -33,6 +33,7 @@
 // What stays here is the window system: fonts, placement, and compact
 // mode's wait for a window manager that answers a resize late.
 #include "forms/widgets.h"
+#include "logic/compactsteps.h"
 #include "logic/mainlogic.h"
 #include "logic/mainview.h"
 
@@ -49,13 +50,12 @@ namespace Ui {
 class Form1;
 }
 
-class CompactSteps;
 class OpenDialog;
 class QtDesktop;
 class QCloseEvent;
 class QLabel;
 
-class TForm1 : public QWidget, private MainView
+class TForm1 : public QWidget, private MainView, private CompactWindow
 {
     Q_OBJECT
 
@@ -101,12 +101,15 @@ private:
     QLabel *labelOf(MainLabel label) const;
     VclTimer *timerOf(MainTimer timer) const;
 
-    void animationTick(VclTimer *timer, const CompactSteps &steps);
+    void animationTick(MainTimer timer, const CompactSteps &steps);
     void setFullLayoutVisible(bool visible);
     void countFrameIntoNormalSize();
     bool lastStepFollowed();
-    void endAnimation(VclTimer *timer, bool shrinking);
-    bool stepSize(int dx, int dy);
+    // CompactWindow: what a tick of compact mode moves.
+    int outerWidth() const override;
+    int outerHeight() const override;
+    bool stepSize(int dx, int dy) override;
+    void endAnimation(MainTimer timer, bool shrunk, bool followed) override;
 
     // MainView: what the logic shows and asks.
     void showLabel(MainLabel label, const std::string &text, const std::string &toolTip) override;

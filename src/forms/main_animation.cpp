@@ -34,7 +34,7 @@ void TForm1::Timer1Timer()
 
 void TForm1::Timer2Timer()
 {
-    animationTick(Timer2, CompactSteps::shrink());
+    animationTick(MainTimer::Shrink, CompactSteps::shrink());
 }
 
 void TForm1::UpDown1Click(UpDown::Arrow arrow)
@@ -44,7 +44,7 @@ void TForm1::UpDown1Click(UpDown::Arrow arrow)
 
 void TForm1::Timer3Timer()
 {
-    animationTick(Timer3, CompactSteps::restore(NormalWidth, NormalHeight));
+    animationTick(MainTimer::Restore, CompactSteps::restore(NormalWidth, NormalHeight));
 }
 
 bool TForm1::event(QEvent *event)
@@ -65,9 +65,9 @@ bool TForm1::event(QEvent *event)
     return handled;
 }
 
-// One tick of the shrink (Timer2) or the restore (Timer3): the height first,
-// then the width; the timer stops itself once both have arrived.
-void TForm1::animationTick(VclTimer *timer, const CompactSteps &steps)
+// One tick of the shrink (Timer2) or the restore (Timer3), once the window
+// system has followed the step before.
+void TForm1::animationTick(MainTimer timer, const CompactSteps &steps)
 {
     // A restore brings back what compact mode hid; Label1 only at its end.
     if (!steps.shrinks())
@@ -75,26 +75,20 @@ void TForm1::animationTick(VclTimer *timer, const CompactSteps &steps)
     countFrameIntoNormalSize();
     if (!lastStepFollowed()) {
         if (m_unfollowedTicks > FollowTicks)
-            endAnimation(timer, steps.shrinks());
+            endAnimation(timer, steps.shrinks(), false);
         return;
     }
-    if (const int dy = steps.heightStep(outerSize(this).height()); dy != 0 && !stepSize(0, dy)) {
-        endAnimation(timer, steps.shrinks());
-        return;
-    }
-    if (!steps.heightArrived(outerSize(this).height()))
-        return;
-    if (const int dx = steps.widthStep(outerSize(this).width()); dx != 0 && !stepSize(dx, 0)) {
-        endAnimation(timer, steps.shrinks());
-        return;
-    }
-    if (steps.widthArrived(outerSize(this).width())) {
-        timer->setEnabled(false);
-        ui->Label1->setVisible(!steps.shrinks());
-        if (steps.shrinks())
-            setFullLayoutVisible(false);
-        m_requestedClient = QSize();
-    }
+    CompactTick(timer, steps, static_cast<CompactWindow &>(*this));
+}
+
+int TForm1::outerWidth() const
+{
+    return outerSize(this).width();
+}
+
+int TForm1::outerHeight() const
+{
+    return outerSize(this).height();
 }
 
 // Compact mode shows only Button1 and UpDown1 on the white band: the rest
@@ -141,18 +135,19 @@ bool TForm1::lastStepFollowed()
     return false;
 }
 
-// Ends an animation that the window system will not follow: the timer stops
-// as at a normal end, and the two moving controls are put where the window's
-// actual size has them, at the same distance from its bottom right corner.
-void TForm1::endAnimation(VclTimer *timer, bool shrinking)
+// The end of an animation. One that the window system would not follow
+// ends where the window is: it keeps the size the window system gave it, and
+// the two moving controls stand at their distance from its bottom right corner.
+void TForm1::endAnimation(MainTimer timer, bool shrunk, bool followed)
 {
-    timer->setEnabled(false);
-    ui->Label1->setVisible(!shrinking);
-    if (shrinking)
+    timerOf(timer)->setEnabled(false);
+    ui->Label1->setVisible(!shrunk);
+    if (shrunk)
         setFullLayoutVisible(false);
     m_requestedClient = QSize();
+    if (followed)
+        return;
     m_unfollowedTicks = 0;
-    // The window keeps the size the window system gave it.
     setFixedSize(size());
     const QSize outer = outerSize(this);
     const QPoint offset(outer.width() - NormalWidth, outer.height() - NormalHeight);

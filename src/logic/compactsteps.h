@@ -4,6 +4,8 @@
 // window was created with, 5 pixels a tick, first the height, then the width.
 // A restore step never goes past the created size, so that a shrink the
 // window system cut short off the 5-pixel grid still ends exactly there.
+#include "logic/mainview.h"
+
 class CompactSteps
 {
 public:
@@ -39,3 +41,40 @@ private:
     int m_width;
     int m_height;
 };
+
+// A main window as compact mode's ticks move it, in the window's layout
+// pixels (the sizes of 96 dpi).
+class CompactWindow
+{
+public:
+    virtual ~CompactWindow() = default;
+    virtual int outerWidth() const = 0;
+    virtual int outerHeight() const = 0;
+    // UpDown1, then Button1, then the window, each by (dx, dy); false when
+    // the window system did not give the window that size.
+    virtual bool stepSize(int dx, int dy) = 0;
+    // The animation of `timer` is over: the timer goes off, Label1 is hidden
+    // after a shrink and shown after a restore, and compact mode hides the
+    // rest of the full layout. followed false: the window system held the
+    // window at another size, which it keeps, the two travelling controls at
+    // their distance from its bottom right corner.
+    virtual void endAnimation(MainTimer timer, bool shrunk, bool followed) = 0;
+};
+
+// One tick of Timer2 (the shrink) or Timer3 (the restore): the height first,
+// then the width; the animation ends once both have arrived.
+inline void CompactTick(MainTimer timer, const CompactSteps &steps, CompactWindow &window)
+{
+    if (const int dy = steps.heightStep(window.outerHeight()); dy != 0 && !window.stepSize(0, dy)) {
+        window.endAnimation(timer, steps.shrinks(), false);
+        return;
+    }
+    if (!steps.heightArrived(window.outerHeight()))
+        return;
+    if (const int dx = steps.widthStep(window.outerWidth()); dx != 0 && !window.stepSize(dx, 0)) {
+        window.endAnimation(timer, steps.shrinks(), false);
+        return;
+    }
+    if (steps.widthArrived(window.outerWidth()))
+        window.endAnimation(timer, steps.shrinks(), true);
+}

@@ -13,6 +13,7 @@
 // handler of the same name, always through MainLogic::guarded. The layout
 // (layout.h) is in pixels at 96 dpi; the window scales it with the dpi of
 // its monitor, and the compact animation counts in the layout's pixels too.
+#include "logic/compactsteps.h"
 #include "logic/mainview.h"
 #include "win32/controls.h"
 #include "win32/layout.h"
@@ -27,7 +28,7 @@ class MainLogic;
 class CompactSteps;
 class TForm2;
 
-class TForm1 : public Window, public MainView
+class TForm1 : public Window, public MainView, private CompactWindow
 {
 public:
     static constexpr wchar_t ClassName[] = L"TForm1";
@@ -73,9 +74,10 @@ private:
     // form1_compact.cpp: the timers and the compact animation.
     void timerTick(MainTimer timer);
     void titleTick();
-    void animationTick(MainTimer timer, const CompactSteps &steps);
-    bool stepSize(int dx, int dy);
-    void endAnimation(MainTimer timer, bool shrinking);
+    int outerWidth() const override { return m_outer.cx; }
+    int outerHeight() const override { return m_outer.cy; }
+    bool stepSize(int dx, int dy) override;
+    void endAnimation(MainTimer timer, bool shrunk, bool followed) override;
     void setFullLayoutVisible(bool visible);
     void applyOuterSize();
     SIZE screenOuter() const;

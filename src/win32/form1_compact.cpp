@@ -19,11 +19,13 @@ void TForm1::timerTick(MainTimer timer)
         titleTick();
         break;
     case MainTimer::Shrink:
-        m_logic->guarded([this] { animationTick(MainTimer::Shrink, CompactSteps::shrink()); });
+        m_logic->guarded([this] { CompactTick(MainTimer::Shrink, CompactSteps::shrink(), *this); });
         break;
     case MainTimer::Restore:
+        // A restore brings back what compact mode hid; Label1 only at its end.
+        setFullLayoutVisible(true);
         m_logic->guarded(
-            [this] { animationTick(MainTimer::Restore, CompactSteps::restore(NormalWidth, NormalHeight)); });
+            [this] { CompactTick(MainTimer::Restore, CompactSteps::restore(NormalWidth, NormalHeight), *this); });
         break;
     }
 }
@@ -36,31 +38,6 @@ void TForm1::titleTick()
     const std::wstring next = wideOfUtf8(TitleAfterTick(utf8OfWide(caption)));
     if (next != caption)
         SetWindowTextW(m_hwnd, next.c_str());
-}
-
-// One tick: the height first, then the width; the timer stops itself once
-// both have arrived.
-void TForm1::animationTick(MainTimer timer, const CompactSteps &steps)
-{
-    // A restore brings back what compact mode hid; Label1 only at its end.
-    if (!steps.shrinks())
-        setFullLayoutVisible(true);
-    if (const int dy = steps.heightStep(m_outer.cy); dy != 0 && !stepSize(0, dy)) {
-        endAnimation(timer, steps.shrinks());
-        return;
-    }
-    if (!steps.heightArrived(m_outer.cy))
-        return;
-    if (const int dx = steps.widthStep(m_outer.cx); dx != 0 && !stepSize(dx, 0)) {
-        endAnimation(timer, steps.shrinks());
-        return;
-    }
-    if (steps.widthArrived(m_outer.cx)) {
-        setTimer(timer, false);
-        control(IdLabel1).setVisible(!steps.shrinks());
-        if (steps.shrinks())
-            setFullLayoutVisible(false);
-    }
 }
 
 // One step: UpDown1, then Button1, then the window, each by (dx, dy). False
@@ -86,15 +63,17 @@ void TForm1::applyOuterSize()
     updateUpDownToolTips();
 }
 
-// Ends an animation that the window system will not follow: the timer stops
-// as at a normal end, the window keeps the size it was given, and the two
+// The end of an animation. One that the window system would not follow
+// ends where the window is: it keeps the size it was given, and the two
 // moving controls stand at their distance from its bottom right corner.
-void TForm1::endAnimation(MainTimer timer, bool shrinking)
+void TForm1::endAnimation(MainTimer timer, bool shrunk, bool followed)
 {
     setTimer(timer, false);
-    control(IdLabel1).setVisible(!shrinking);
-    if (shrinking)
+    control(IdLabel1).setVisible(!shrunk);
+    if (shrunk)
         setFullLayoutVisible(false);
+    if (followed)
+        return;
     RECT frame;
     GetWindowRect(m_hwnd, &frame);
     m_outer = SIZE{m_createdOuter.cx + unscaled(frame.right - frame.left - m_createdScreenOuter.cx, m_dpi),
