@@ -43,15 +43,10 @@ NotCopiedTitle notPossible(const PlannedEntry &planned, const PlaylistEntry &ent
     }
 }
 
-bool isDiskFull(DWORD error)
-{
-    return wincode::isDiskFull(static_cast<long>(error));
-}
-
 CopyFailure judgeFailedCopy(const PlaylistEntry &entry, DWORD error, bool playerGone)
 {
     const std::string message = cp1252ToUtf8(ioErrorMessage(static_cast<int>(error)));
-    if (isDiskFull(error))
+    if (wincode::isDiskFull(static_cast<long>(error)))
         return {{titleOf(entry), NotCopiedReason::NoRoom, {}}};
     if (playerGone)
         return {{titleOf(entry), NotCopiedReason::PlayerGone, {}}, PlayerFailure::Gone};

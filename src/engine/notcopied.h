@@ -16,9 +16,6 @@ std::string titleOf(const PlaylistEntry &entry);
 // The report's line for an entry the plan found nothing to copy for.
 NotCopiedTitle notPossible(const PlannedEntry &planned, const PlaylistEntry &entry);
 
-// A copy that failed for want of room (the system's code, or the runtime's).
-bool isDiskFull(DWORD error);
-
 // What a failed copy of an entry was, looked at once it failed.
 struct CopyFailure
 {

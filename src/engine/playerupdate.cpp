@@ -216,7 +216,7 @@ void PlanRun::copied(std::size_t k, bool placed, DWORD error)
             m_options.progress->copying(m_report.copiedCount, m_total);
         return;
     }
-    if (isDiskFull(error))
+    if (wincode::isDiskFull(static_cast<long>(error)))
         m_full = true;
     const bool gone = m_report.playerFailure == PlayerFailure::Gone || playerGone();
     CopyFailure failure = judgeFailedCopy(m_entries[k], error, gone);
@@ -253,7 +253,7 @@ bool PlanRun::copyOne(CopyBatches &copies, std::size_t k)
     if (!copies.add(k, exact ? entry.exactPath : entry.path, target, planned.bytes, exact))
         return false;
     const DWORD error = copies.lastError();
-    if (isDiskFull(error)) {
+    if (wincode::isDiskFull(static_cast<long>(error))) {
         m_full = true;
     } else if (error != 0) {
         // Told with the batch's outcomes; judged now already, so that a

@@ -1,7 +1,6 @@
 #include "forms/ansi.h"
 
 #include "common/cp1252.h"
-#include "common/xmltext.h"
 
 QString fromAnsi(const std::string &text)
 {
@@ -22,11 +21,4 @@ std::string toAnsi(const QString &text)
         result += byte < 0 ? '?' : static_cast<char>(byte);
     }
     return result;
-}
-
-QString fromLibraryText(const std::string &raw)
-{
-    if (const std::optional<std::string> decoded = decodeXmlText(raw))
-        return QString::fromUtf8(decoded->data(), static_cast<qsizetype>(decoded->size()));
-    return fromAnsi(raw);
 }
