@@ -38,9 +38,11 @@ MUSIC_FOLDER = "C:/Users/Jürgen/Music/iTunes/iTunes Media"
 SUBDIR = "Musik"
 
 FULL = dict(tracks=100_000, items=10_000, small_size=4096, copy_files=2000, copy_size=512 * 1024,
+            small_copy_files=20_000, small_copy_size=32 * 1024,
             reps=5, plist_reps=3, scale_tracks=[10_000, 100_000, 1_000_000],
-            scale_entries=[1000, 10_000, 100_000], disk_needed=7 << 30)
+            scale_entries=[1000, 10_000, 100_000], disk_needed=8 << 30)
 QUICK = dict(tracks=2000, items=500, small_size=512, copy_files=40, copy_size=64 * 1024,
+             small_copy_files=200, small_copy_size=4096,
              reps=1, plist_reps=1, scale_tracks=[1000, 2000], scale_entries=[100, 500, 2000],
              disk_needed=64 << 20)
 
@@ -372,11 +374,12 @@ class Bench:
                  % format(len(self.entries), ","), "%.3f s" % a, "%.3f s" % b, "%.2f× rsync" % (a / b),
                  "≤ 0.3× rsync", a <= 0.3 * b)
 
-    def measure_copy(self):
-        cfg = self.cfg
-        chosen = self.entries[:cfg["copy_files"]]
-        entries = self.entries_file("copy-entries.txt", chosen)
-        sources = [self.path("c", self.native_relative(e)) for e in chosen]
+    def first_sync_pair(self, label, entries, sources):
+        """Times a first sync of the entries into an empty player folder against
+        `cp -t` of the same sources and against `cp -t` followed by `sync`, in
+        A B C rounds; checks that both leave the same files. Returns the
+        medians (engine, cp, cp + sync), the median of the per-round ratios
+        (cp + sync) / engine, and the total bytes."""
         total = sum(os.stat(s).st_size for s in sources)
         engine_root = self.path("f")
         cp_folder = self.path("cp-target")
@@ -397,37 +400,84 @@ class Bench:
                 raise Disagreement("first sync: %d titles not copied" % result["not_copied"])
             return seconds
 
-        def theirs():
-            return self.run(["cp", "-t", cp_folder] + sources)[0]
+        def cp():
+            # cp reads its sources from the command line, so many files go in
+            # pieces, each one cp of its own, as xargs would run them.
+            seconds = 0.0
+            for at in range(0, len(sources), 5000):
+                seconds += self.run(["cp", "-t", cp_folder] + sources[at:at + 5000])[0]
+            return seconds
 
-        def theirs_synced():
+        def cp_synced():
             # The engine flushes every copy to the disk before it takes the
             # target name; cp leaves its data to the write-back. The second
             # reference pays for the same flush, after all files.
-            return theirs() + self.run(["sync"])[0]
+            return cp() + self.run(["sync"])[0]
 
-        self.log("timing a first sync of %d files (%d MiB) against cp and cp + sync ..." % (len(chosen), total >> 20))
-        a, b, c = map(statistics.median, self.alternate([ours, theirs, theirs_synced], cfg["reps"],
-                                                        [clear_engine, clear_cp, clear_cp]))
+        self.log("timing a first sync of %s (%d MiB) against cp and cp + sync ..." % (label, total >> 20))
+        times = self.alternate([ours, cp, cp_synced], self.cfg["reps"], [clear_engine, clear_cp, clear_cp])
         listing, index = self.player_state(engine_root)
         cp_listing = sorted((n, os.stat(os.path.join(cp_folder, n)).st_size) for n in os.listdir(cp_folder))
         self.check(listing == cp_listing, "the engine's copies differ from cp's: %d files vs %d"
                    % (len(listing), len(cp_listing)))
-        self.check(index == self.expected_index(chosen), "the player index after the first sync is wrong")
+        self.check(index == self.expected_index(self.read_entries(entries)),
+                   "the player index after the first sync is wrong")
         for name, _ in listing[:3] + listing[-3:]:
             self.check(filecmp.cmp(os.path.join(engine_root, SUBDIR, name), os.path.join(cp_folder, name),
                                    shallow=False), "copy of %s differs from the source" % name)
         shutil.rmtree(engine_root, ignore_errors=True)
         shutil.rmtree(cp_folder, ignore_errors=True)
+        a, b, c = map(statistics.median, times)
+        pair_ratio = statistics.median(synced / engine for engine, synced in zip(times[0], times[2]))
+        return a, b, c, pair_ratio, total
+
+    def read_entries(self, entries_path):
+        with open(entries_path, "rb") as f:
+            return [line.split(b"\t", 1)[0] for line in f.read().split(b"\n")[:-1]]
+
+    def measure_copy(self):
+        cfg = self.cfg
+        chosen = self.entries[:cfg["copy_files"]]
+        entries = self.entries_file("copy-entries.txt", chosen)
+        sources = [self.path("c", self.native_relative(e)) for e in chosen]
+        a, b, c, ratio, total = self.first_sync_pair("%d files" % len(chosen), entries, sources)
         self.results["copy_s"], self.results["cp_s"], self.results["copy_bytes"] = a, b, total
-        self.results["cp_sync_s"] = c
+        self.results["cp_sync_s"], self.results["copy_vs_cp_sync"] = c, ratio
         mb = total / 1e6
         size = "%.2f GB" % (total / 1e9) if total >= 1e8 else "%.1f MB" % (total / 1e6)
-        self.row(5, "First sync copying %s files (%s) vs `cp` into an empty folder" % (format(len(chosen), ","), size), "%.0f MB/s" % (mb / a), "%.0f MB/s" % (mb / b),
-                 "%.2f× cp" % (b / a), "≥ 0.5× cp throughput", b / a >= 0.5)
+        self.row(5, "First sync copying %s files (%s) vs `cp` into an empty folder" % (format(len(chosen), ","), size),
+                 "%.0f MB/s" % (mb / a), "%.0f MB/s" % (mb / b), "%.2f× cp" % (b / a), "≥ 0.5× cp throughput",
+                 b / a >= 0.5)
         self.row("5b", "The same first sync vs `cp` followed by `sync` (both with the data on the disk)",
-                 "%.0f MB/s" % (mb / a), "%.0f MB/s" % (mb / c), "%.2f× cp + sync" % (c / a),
-                 "≥ 1.0× cp + sync throughput", c / a >= 1.0)
+                 "%.0f MB/s" % (mb / a), "%.0f MB/s" % (mb / c), "%.2f× cp + sync" % ratio,
+                 "≥ 1.3× cp + sync throughput", ratio >= 1.3)
+
+    def measure_small_copy(self):
+        """Row 5c: many small files, where each file's own calls count more than
+        the bytes: a folder of its own of small sources on drive C:, their
+        entries without the library's sizes."""
+        cfg = self.cfg
+        folder = self.path("c", "Kleine Titel")
+        os.makedirs(folder, exist_ok=True)
+        count, size = cfg["small_copy_files"], cfg["small_copy_size"]
+        lines, sources = [], []
+        for i in range(count):
+            name = "%05d Kleiner Titel.mp3" % i
+            native = os.path.join(folder, name)
+            if not os.path.exists(native):
+                with open(native, "wb") as f:
+                    f.write(i.to_bytes(4, "little") * (size // 4))
+            sources.append(native)
+            lines.append(("C:\\Kleine Titel\\" + name).encode("cp1252"))
+        entries = self.entries_file("small-copy-entries.txt", lines)
+        a, b, c, ratio, total = self.first_sync_pair("%d small files" % count, entries, sources)
+        shutil.rmtree(folder, ignore_errors=True)
+        self.results["small_copy_s"], self.results["small_cp_sync_s"] = a, c
+        self.results["small_copy_vs_cp_sync"] = ratio
+        self.row("5c", "First sync copying %s files of %d KiB (%.0f MB) vs `cp` followed by `sync`"
+                 % (format(count, ","), size >> 10, total / 1e6),
+                 "%.2f s" % a, "%.2f s" % c, "%.2f× cp + sync" % ratio, "≥ 1.0× cp + sync throughput",
+                 ratio >= 1.0)
 
     def scale_library(self, tracks, crlf):
         """The library of the scaling rows: the playlist a tenth of its tracks,
@@ -625,7 +675,8 @@ class Bench:
 
 
 # In the order they run; --only picks some of them.
-MEASURES = ["resolution", "music_folder_absent", "line_ends_and_size", "noop_update", "copy", "resolution_scaling",
+MEASURES = ["resolution", "music_folder_absent", "line_ends_and_size", "noop_update", "copy", "small_copy",
+            "resolution_scaling",
             "update_scaling", "memory"]
 
 

@@ -27,6 +27,8 @@ public:
     std::uint32_t find(std::string_view name) const;
 
     std::size_t size() const { return m_names.size(); }
+    // The name of a number below size().
+    std::string_view name(std::uint32_t number) const { return m_names[number]; }
 
 private:
     void grow();

@@ -3,6 +3,7 @@
 #include "winapi/errorcodes.h"
 #include "winapi/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace engine {
@@ -11,7 +12,8 @@ CopyBatches::CopyBatches(const std::string &copyFolder, const std::atomic<bool> 
                          Outcome outcome, std::size_t batchFiles, std::uint64_t batchBytes,
                          std::chrono::milliseconds batchTime)
     : m_flush(copyFolder), m_cancel(cancel), m_outcome(std::move(outcome)),
-      m_batchFiles(std::max<std::size_t>(batchFiles, 1)), m_batchBytes(batchBytes), m_batchTime(batchTime)
+      m_batchFiles(std::max<std::size_t>(batchFiles, 1)), m_batchBytes(batchBytes), m_batchTime(batchTime),
+      m_nextBytes(std::min(batchBytes, kFirstBatchBytes))
 { }
 
 CopyBatches::~CopyBatches()
@@ -28,6 +30,8 @@ bool CopyBatches::add(std::size_t tag, const std::string &source, const std::str
         place(m_flushing);
     if (m_filling.items.empty())
         m_filling.started = std::chrono::steady_clock::now();
+    if (!m_firstCopy)
+        m_firstCopy = m_filling.started;
     // Where one flush of the file system does not reach every file, each copy
     // is flushed by itself before it is closed.
     Item item{tag, copyToTemporary(source.c_str(), target.c_str(), m_cancel, m_flush.flushEachFile(), sourceIsUtf8)};
@@ -40,10 +44,23 @@ bool CopyBatches::add(std::size_t tag, const std::string &source, const std::str
     }
     m_filling.items.push_back(std::move(item));
     m_filling.bytes += bytes;
-    if (m_filling.items.size() >= m_batchFiles || m_filling.bytes >= m_batchBytes
-        || std::chrono::steady_clock::now() - m_filling.started >= m_batchTime)
+    if (full(m_filling.bytes))
         seal();
     return true;
+}
+
+// A batch ends at its bounds, or as soon as the disk is free: once the
+// flush before it is through, a batch that holds a first batch's bytes, or
+// has copied for a quarter of its time, goes to the disk at once. The disk
+// then never waits for a batch to fill, and the batches grow with what the
+// disk does while they are copied: a few flushes for a run, however long.
+bool CopyBatches::full(std::uint64_t bytes) const
+{
+    const auto age = std::chrono::steady_clock::now() - m_filling.started;
+    if (m_filling.items.size() >= m_batchFiles || bytes >= m_nextBytes || age >= m_batchTime)
+        return true;
+    const bool diskFree = m_flushing.items.empty();
+    return diskFree && (bytes >= std::min(kFirstBatchBytes, m_batchBytes) || age >= m_batchTime / 4);
 }
 
 void CopyBatches::finish()
@@ -65,13 +82,34 @@ void CopyBatches::seal()
     m_filling.items.clear();
     m_filling.bytes = 0;
     if (m_flush.flushEachFile()) {
-        std::promise<int> done;
-        done.set_value(0);
+        std::promise<Flushed> done;
+        done.set_value({0, std::chrono::steady_clock::now()});
         m_flushing.flushed = done.get_future();
         return;
     }
     m_flush.announce();
-    m_flushing.flushed = std::async(std::launch::async, [this] { return m_flush.flush() ? 0 : (errno ? errno : EIO); });
+    m_flushing.flushed = std::async(std::launch::async, [this] {
+        const int error = m_flush.flush() ? 0 : (errno ? errno : EIO);
+        return Flushed{error, std::chrono::steady_clock::now()};
+    });
+}
+
+// The next batch holds what the player took in a second so far: its copies
+// and their flushes together, from the first copy to the last flush.
+void CopyBatches::learnPace(std::uint64_t bytes, std::chrono::steady_clock::time_point flushedAt)
+{
+    m_flushedBytes += bytes;
+    if (!m_firstCopy)
+        return;
+    const double seconds = std::chrono::duration<double>(flushedAt - *m_firstCopy).count();
+    if (seconds <= 0)
+        return;
+    const double perBatch = static_cast<double>(m_flushedBytes) / seconds
+                            * std::chrono::duration<double>(m_batchTime).count();
+    const double most = static_cast<double>(m_batchBytes);
+    m_nextBytes = perBatch >= most ? m_batchBytes
+                                   : std::max(std::min(kLeastBatchBytes, m_batchBytes),
+                                              static_cast<std::uint64_t>(perBatch));
 }
 
 void CopyBatches::place(Batch &batch)
@@ -80,7 +118,12 @@ void CopyBatches::place(Batch &batch)
         return;
     // A write-back error fails every copy of the batch: any of them may be
     // the one whose data did not reach the disk.
-    const int flushError = batch.flushed.valid() ? batch.flushed.get() : EIO;
+    int flushError = EIO;
+    if (batch.flushed.valid()) {
+        const Flushed flushed = batch.flushed.get();
+        flushError = flushed.error;
+        learnPace(batch.bytes, flushed.at);
+    }
     std::vector<Item> items = std::move(batch.items);
     batch.items.clear();
     batch.bytes = 0;

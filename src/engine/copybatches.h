@@ -3,10 +3,17 @@
 // written into temporary files, the player's file system is flushed once for
 // all of them, and only then does each take its
 // name, in the order the copies were added. While one batch is flushed the
-// next one is copied, so at most two batches are outstanding. A batch ends
-// after 2 seconds or 64 MiB (or 128 files), and its copies take their names as
-// soon as its flush is through: what the run has placed is on the player
-// within seconds, not only at the end.
+// next one is copied, so at most two batches are outstanding.
+//
+// A batch ends after a second of copying, or once it holds what the player
+// took in a second so far (measured over the run: the copies and their
+// flushes together; a first batch of 16 MiB), or at 2,048 files; and as soon
+// as the flush before it is through, once it holds 16 MiB or has copied for a
+// quarter second. So the disk never waits for a batch to fill, the batches
+// grow with what the disk does meanwhile, what the run has placed is on the
+// player, and counted, about every second, on a fast disk and on a slow stick
+// alike, and a run of many small files pays for a few flushes, not one per
+// handful of files.
 //
 // What holds at every moment, a cut of the power included: no name stands on
 // data that was not on the disk before the rename. The caller has the player
@@ -32,12 +39,17 @@ public:
     // code of why; nothing of the copy stands under the name).
     using Outcome = std::function<void(std::size_t tag, bool placed, DWORD error)>;
 
-    static constexpr std::size_t kBatchFiles = 128;
-    static constexpr std::uint64_t kBatchBytes = std::uint64_t(64) << 20;
-    static constexpr std::chrono::milliseconds kBatchTime{2000};
+    static constexpr std::size_t kBatchFiles = 2048;
+    static constexpr std::uint64_t kBatchBytes = std::uint64_t(1) << 30;
+    static constexpr std::chrono::milliseconds kBatchTime{1000};
+    // The first batch, before the player's pace is known, and the least a
+    // batch may hold by bytes (a very slow stick).
+    static constexpr std::uint64_t kFirstBatchBytes = std::uint64_t(16) << 20;
+    static constexpr std::uint64_t kLeastBatchBytes = std::uint64_t(1) << 20;
 
     // copyFolder: where the temporaries are made (a Windows path); cancel:
-    // a flag that stops a copy in its middle, or none.
+    // a flag that stops a copy in its middle, or none. batchFiles,
+    // batchBytes and batchTime bound a batch (batchBytes over the pace).
     CopyBatches(const std::string &copyFolder, const std::atomic<bool> *cancel, Outcome outcome,
                 std::size_t batchFiles = kBatchFiles, std::uint64_t batchBytes = kBatchBytes,
                 std::chrono::milliseconds batchTime = kBatchTime);
@@ -70,16 +82,23 @@ private:
         std::optional<PendingCopy> copy; // none: the copy failed
         DWORD error = 0;
     };
+    struct Flushed
+    {
+        int error = 0; // 0, or the errno of a failed flush
+        std::chrono::steady_clock::time_point at;
+    };
     struct Batch
     {
         std::vector<Item> items;
         std::uint64_t bytes = 0;
         std::chrono::steady_clock::time_point started;
-        std::future<int> flushed; // 0, or the errno of a failed flush
+        std::future<Flushed> flushed;
     };
 
+    bool full(std::uint64_t bytes) const;
     void seal();
     void place(Batch &batch);
+    void learnPace(std::uint64_t bytes, std::chrono::steady_clock::time_point flushedAt);
 
     FileSystemFlush m_flush;
     const std::atomic<bool> *m_cancel;
@@ -88,6 +107,9 @@ private:
     std::uint64_t m_batchBytes;
     std::chrono::milliseconds m_batchTime;
     DWORD m_lastError = 0;
+    std::uint64_t m_nextBytes;       // the batch being copied ends at this many bytes
+    std::uint64_t m_flushedBytes = 0; // of the batches flushed so far
+    std::optional<std::chrono::steady_clock::time_point> m_firstCopy;
     Batch m_filling;  // being copied
     Batch m_flushing; // its flush may be running; placed when the next batch is sealed
 };

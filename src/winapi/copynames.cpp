@@ -2,6 +2,7 @@
 
 #include "winapi/files.h"
 
+#include <cstdint>
 #include <random>
 
 namespace {
@@ -22,11 +23,20 @@ bool isTempNameChar(char c)
 std::string copyTemporaryName()
 {
     static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    // The system's random source; two runs, or two threads, never share a sequence.
-    std::random_device source;
+    // Seeded once per thread from the system's random source: two runs, or
+    // two threads, never share a sequence. Asking that source for every name
+    // cost more than the copy of a small file (a fresh std::random_device each
+    // time). A name taken meanwhile is caught by the exclusive create.
+    thread_local std::mt19937_64 source = [] {
+        std::random_device seed;
+        std::seed_seq seq{seed(), seed(), seed(), seed()};
+        return std::mt19937_64(seq);
+    }();
     std::string name = kTempPrefix;
-    for (std::size_t i = 0; i < kTempRandomLength; ++i)
-        name += alphabet[source() % (sizeof(alphabet) - 1)];
+    name.reserve(kTempPrefixLength + kTempRandomLength + kTempSuffixLength);
+    std::uint64_t bits = source();
+    for (std::size_t i = 0; i < kTempRandomLength; ++i, bits >>= 6)
+        name += alphabet[(bits & 63) % (sizeof(alphabet) - 1)];
     name += kTempSuffix;
     return name;
 }

@@ -20,8 +20,10 @@ bool fileExists(const std::string &windowsPath);
 // The entries of one folder, read once, for a run that asks about many names
 // in it: fileExists(name) answers as fileExists(folder + "\\" + name) does,
 // without a look-up of the whole path for each name the folder spells
-// exactly. Other names (another letter case on a file system that ignores
-// it, a file made since) are looked up by their path.
+// exactly. Other names are looked up in the folder only where a file may
+// stand under them: one the listing spells in another letter case (a file
+// system that ignores it), or any once the folder changed since the listing
+// (a file made since). A name of neither kind costs no look-up.
 class FolderFiles
 {
 public:
@@ -46,6 +48,13 @@ private:
     std::vector<unsigned char> m_kinds; // each name's kind as the folder tells it, by its number
     std::vector<std::uint64_t> m_sizes; // each name's size, where the listing tells it (Windows)
     std::vector<std::string> m_copyTemporaries;
+    // Linux: the listing's names in small letters, made at the first name
+    // the listing does not spell; the folder's change time when listed.
+    mutable std::string m_foldedNames;
+    mutable std::optional<NameIndex> m_folded;
+    std::int64_t m_listedChange[2] = {-1, -1};
+
+    bool mayStandUnder(const std::string &native) const;
 };
 
 // CopyFileA with a cancel flag: when another thread sets it, the copy stops

@@ -114,10 +114,35 @@ TEST_F(FileApiTest, FolderFilesAnswerAsTheirPaths)
             EXPECT_EQ(files.fileExists(names[k]), fileExists(prefix + names[k])) << c.folder << " " << names[k];
         }
     }
-    // A file made after the listing is found by its path.
+    // A file made after the listing is found: the folder changed since.
     const FolderFiles before("E:\\Musik");
+    EXPECT_FALSE(before.fileExists("neu.mp3"));
     TempWorld::writeFile(music / "neu.mp3", "x");
     EXPECT_TRUE(before.fileExists("neu.mp3"));
+    EXPECT_EQ(before.fileSize("neu.mp3"), std::optional<std::uint64_t>(1));
+}
+
+// Names the listing spells in another letter case are looked up in the
+// folder, as a file system that ignores letter case would find them; this
+// one does not, so the look finds nothing, where a name of no other case
+// needs no look at all.
+TEST_F(FileApiTest, FolderFilesLookOnlyWhereAFileMayStand)
+{
+    const fs::path music = drive / "Musik";
+    TempWorld::writeFile(music / pathOfUtf8("\xC3\x84rger.mp3"), "x"); // Ärger.mp3
+    TempWorld::writeFile(music / "Titel.mp3", "x");
+    const FolderFiles files("E:\\Musik");
+    struct Case
+    {
+        const char *name; // Windows-1252
+        bool exists;
+    };
+    for (const Case c : {Case{"\xC4rger.mp3", true}, Case{"Titel.mp3", true}, Case{"\xE4rger.mp3", false},
+                         Case{"TITEL.MP3", false}, Case{"neu.mp3", false}}) {
+        EXPECT_EQ(files.fileExists(c.name), c.exists) << c.name;
+        EXPECT_EQ(files.fileExists(c.name), fileExists(std::string("E:\\Musik\\") + c.name)) << c.name;
+        EXPECT_EQ(files.fileSize(c.name).has_value(), c.exists) << c.name;
+    }
 }
 #endif
 

@@ -26,9 +26,14 @@ public:
         if (done > 0 && done <= last)
             wentBack = true;
         last = done;
-        if (cancel && done == cancelAfter)
-            *cancel = true;
         (void)total;
+    }
+    // The cancel comes as the copy after the first cancelAfter ones starts:
+    // those are placed, however the run batches them.
+    void beforeCopy() override
+    {
+        if (cancel && ++started > cancelAfter)
+            *cancel = true;
     }
 
     std::vector<std::string> asked;
@@ -37,6 +42,7 @@ public:
     bool wentBack = false;
     std::atomic<bool> *cancel = nullptr;
     int cancelAfter = 0;
+    int started = 0;
 };
 
 class SyncQuestionTest : public SyncTest

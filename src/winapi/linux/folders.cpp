@@ -22,6 +22,58 @@ namespace {
 // A file system in user space (FAT through fusefat among them).
 constexpr long kFuseMagic = 0x65735546;
 
+// A name the listing did not spell that way: a file made since, or one the
+// folder finds under another spelling (letter case on FAT). Looked up in the
+// folder held open, links followed, as its path would be; 0 or the errno of
+// the look. Nothing where the name is no plain name of the folder: its path
+// decides then.
+std::optional<int> lookInFolder(int folderFd, const std::string &native, struct stat &st)
+{
+    if (folderFd < 0 || native.empty() || native == "." || native == ".." || native.find('/') != std::string::npos
+        || native.find('\\') != std::string::npos)
+        return std::nullopt;
+    return fstatat(folderFd, native.c_str(), &st, 0) == 0 ? 0 : errno;
+}
+
+// The name in small letters, for the letters whose case a file system may
+// ignore: ASCII, and those of Windows-1252 (U+00C0-U+00DE but U+00D7, and
+// Š, Œ, Ž, Ÿ), as they stand in UTF-8. Every pair keeps its length.
+std::string smallLetters(std::string_view name)
+{
+    std::string folded(name);
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        auto c = static_cast<unsigned char>(folded[i]);
+        if (c >= 'A' && c <= 'Z') {
+            folded[i] = static_cast<char>(c + 32);
+            continue;
+        }
+        if (i + 1 >= folded.size())
+            break;
+        const auto next = static_cast<unsigned char>(folded[i + 1]);
+        if (c == 0xC3 && next >= 0x80 && next <= 0x9E && next != 0x97) {
+            folded[++i] = static_cast<char>(next + 0x20);
+        } else if (c == 0xC5 && (next == 0xA0 || next == 0x92 || next == 0xBD)) {
+            folded[++i] = static_cast<char>(next + 1); // Š Œ Ž
+        } else if (c == 0xC5 && next == 0xB8) {
+            folded[i] = static_cast<char>(0xC3); // Ÿ to ÿ
+            folded[++i] = static_cast<char>(0xBF);
+        }
+    }
+    return folded;
+}
+
+bool changeTime(int fd, std::int64_t (&at)[2])
+{
+    struct stat st
+    {
+    };
+    if (fd < 0 || fstat(fd, &st) != 0)
+        return false;
+    at[0] = static_cast<std::int64_t>(st.st_ctim.tv_sec);
+    at[1] = static_cast<std::int64_t>(st.st_ctim.tv_nsec);
+    return true;
+}
+
 } // namespace
 
 std::int32_t FileAge(const std::string &windowsPath)
@@ -62,7 +114,7 @@ FolderFiles::FolderFiles(const std::string &windowsFolder)
     if (!native)
         return;
     m_fd = ::open(native->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_fd < 0)
+    if (m_fd < 0 || !changeTime(m_fd, m_listedChange))
         return;
     // The listing gets a handle of its own: closedir closes it.
     const int listFd = ::dup(m_fd);
@@ -98,6 +150,27 @@ FolderFiles::~FolderFiles()
         ::close(m_fd);
 }
 
+// Whether a file may stand under a name the listing does not spell.
+bool FolderFiles::mayStandUnder(const std::string &native) const
+{
+    std::int64_t now[2] = {0, 0};
+    if (!changeTime(m_fd, now) || now[0] != m_listedChange[0] || now[1] != m_listedChange[1])
+        return true;
+    if (!m_folded) {
+        m_foldedNames.reserve(m_names.size());
+        for (std::uint32_t k = 0; k < m_index.size(); ++k)
+            m_foldedNames += smallLetters(m_index.name(k));
+        m_folded.emplace(m_index.size());
+        std::size_t at = 0;
+        for (std::uint32_t k = 0; k < m_index.size(); ++k) {
+            const std::size_t length = m_index.name(k).size();
+            m_folded->add(std::string_view(m_foldedNames).substr(at, length));
+            at += length;
+        }
+    }
+    return m_folded->find(smallLetters(native)) != NameIndex::kNone;
+}
+
 bool FolderFiles::fileExists(const std::string &name) const
 {
     // An ASCII name is its own native name.
@@ -106,8 +179,16 @@ bool FolderFiles::fileExists(const std::string &name) const
     const std::string converted = ascii ? std::string() : cp1252ToUtf8(name);
     const std::string &native = ascii ? name : converted;
     const std::uint32_t number = m_index.find(native);
-    if (number == NameIndex::kNone)
+    if (number == NameIndex::kNone) {
+        if (m_fd >= 0 && !mayStandUnder(native))
+            return false;
+        struct stat st
+        {
+        };
+        if (const std::optional<int> found = lookInFolder(m_fd, native, st))
+            return *found == 0 && !S_ISDIR(st.st_mode);
         return ::fileExists(m_prefix + name);
+    }
     switch (m_kinds[number]) {
     case DT_REG:
         return true;
@@ -128,11 +209,19 @@ std::optional<std::uint64_t> FolderFiles::fileSize(const std::string &name) cons
     const bool ascii = std::all_of(name.begin(), name.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     const std::string native = ascii ? name : cp1252ToUtf8(name);
-    if (m_fd < 0 || m_index.find(native) == NameIndex::kNone)
-        return ::fileSize(m_prefix + name);
     struct stat st
     {
     };
+    if (m_fd < 0 || m_index.find(native) == NameIndex::kNone) {
+        if (m_fd >= 0 && !mayStandUnder(native))
+            return std::nullopt;
+        const std::optional<int> found = lookInFolder(m_fd, native, st);
+        if (!found)
+            return ::fileSize(m_prefix + name);
+        if (*found != 0 || S_ISDIR(st.st_mode))
+            return std::nullopt;
+        return static_cast<std::uint64_t>(st.st_size);
+    }
     if (fstatat(m_fd, native.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode))
         return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
