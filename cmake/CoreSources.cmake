@@ -50,6 +50,7 @@ if(WIN32)
     set(MELODROP_LINUX_SOURCES)
 else()
     list(APPEND MELODROP_WINAPI_SOURCES
+        src/winapi/linux/copies.cpp
         src/winapi/linux/fileapi.cpp
         src/winapi/linux/filebytes.cpp
         src/winapi/linux/folders.cpp

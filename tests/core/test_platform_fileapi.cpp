@@ -446,9 +446,16 @@ TEST_F(FileApiTest, CopyFromAUtf8Source)
     EXPECT_EQ(TempWorld::readFile(drive / "Musik" / "______.mp3"), "plastic love");
     EXPECT_EQ(modifiedOf(drive / "Musik" / "______.mp3"), modifiedOf(drive / "J-Pop" / pathOfUtf8(kJapaneseName)));
 
-    // The checks of every copy hold: an existing target is never touched, a
-    // missing source copies nothing.
-    EXPECT_FALSE(copyToTemporary(source.c_str(), "E:\\Musik\\______.mp3", nullptr, false, true));
+    // The checks of every copy hold: an existing target is never touched (the
+    // placing refuses its name, and nothing of the copy stays), a missing
+    // source copies nothing.
+    const std::optional<PendingCopy> again = copyToTemporary(source.c_str(), "E:\\Musik\\______.mp3", nullptr,
+                                                             false, true);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(placeCopy(*again));
+    EXPECT_TRUE(wincode::FileExists == static_cast<int>(GetLastError())
+                || wincode::AlreadyExists == static_cast<int>(GetLastError()))
+        << GetLastError();
     EXPECT_FALSE(copyToTemporary("E:\\J-Pop\\\xE2\x99\xAA.mp3", "E:\\Musik\\_.mp3", nullptr, false, true));
     EXPECT_EQ(copyFileCancellable(source.c_str(), "E:\\Musik\\______.mp3", nullptr, true, true), 0);
     EXPECT_EQ(TempWorld::snapshot(drive / "Musik"), "f ______.mp3 12 plastic love\n");

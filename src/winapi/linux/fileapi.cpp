@@ -169,13 +169,28 @@ bool syncFolder(const std::string &nativeFolder)
 
 namespace {
 
+// A fresh temporary file beside the target, open for writing, its path in
+// temp; -1 with errno on failure.
+int openTemporary(const std::string &folder, std::string &temp)
+{
+    int out = -1;
+    for (int attempt = 0; attempt < 16 && out < 0; ++attempt) {
+        temp = folder + "/" + copyTemporaryName();
+        fileStep(FileStep::Create, temp.c_str());
+        out = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (out < 0 && errno != EEXIST)
+            return -1;
+    }
+    return out;
+}
+
 // The first half of a copy: the source's bytes and last-write time in a fresh
 // temporary file beside the target, closed; with flush, on the disk as well.
 // On failure nothing is left behind and errno tells why (ECANCELED: the
 // cancel flag was set).
 std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const char *newFileName,
                                              const std::atomic<bool> *cancel, bool failIfExists, bool flush,
-                                             bool sourceIsUtf8)
+                                             bool sourceIsUtf8, bool lookFirst = true)
 {
     if (!existingFileName || !newFileName) {
         errno = EINVAL;
@@ -199,7 +214,7 @@ std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const
     struct stat existing
     {
     };
-    if (failIfExists && lstat(target->c_str(), &existing) == 0) {
+    if (failIfExists && lookFirst && lstat(target->c_str(), &existing) == 0) {
         errno = EEXIST;
         return std::nullopt;
     }
@@ -217,16 +232,8 @@ std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const
         return std::nullopt;
     }
 
-    const std::string folder = folderOf(*target);
     std::string temp;
-    int out = -1;
-    for (int attempt = 0; attempt < 16 && out < 0; ++attempt) {
-        temp = folder + "/" + copyTemporaryName();
-        fileStep(FileStep::Create, temp.c_str());
-        out = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (out < 0 && errno != EEXIST)
-            return std::nullopt;
-    }
+    const int out = openTemporary(folderOf(*target), temp);
     if (out < 0)
         return std::nullopt;
 
@@ -267,7 +274,9 @@ static BOOL copyFileErrno(const char *existingFileName, const char *newFileName,
 static std::optional<PendingCopy> copyToTemporaryErrno(const char *existingFileName, const char *newFileName,
                                                        const std::atomic<bool> *cancel, bool flush, bool sourceIsUtf8)
 {
-    return copyIntoTemporary(existingFileName, newFileName, cancel, true, flush, sourceIsUtf8);
+    // No look at the target first: the rename that places the copy refuses
+    // a name that is taken, and the caller's plan found it free.
+    return copyIntoTemporary(existingFileName, newFileName, cancel, true, flush, sourceIsUtf8, false);
 }
 
 static bool placeCopyErrno(const PendingCopy &copy)

@@ -64,14 +64,14 @@ bool exists(const char *windowsPath)
 // (ERROR_REQUEST_ABORTED: the cancel flag was set).
 std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const char *newFileName,
                                              const std::atomic<bool> *cancel, bool failIfExists, bool flush,
-                                             bool sourceIsUtf8)
+                                             bool sourceIsUtf8, bool lookFirst = true)
 {
     if (!existingFileName || !newFileName) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return std::nullopt;
     }
     fileStep(FileStep::Copy, newFileName);
-    if (failIfExists && exists(newFileName)) {
+    if (failIfExists && lookFirst && exists(newFileName)) {
         ::SetLastError(ERROR_FILE_EXISTS);
         return std::nullopt;
     }
@@ -123,7 +123,9 @@ std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const
 std::optional<PendingCopy> copyToTemporary(const char *existingFileName, const char *newFileName,
                                            const std::atomic<bool> *cancel, bool flush, bool sourceIsUtf8)
 {
-    return copyIntoTemporary(existingFileName, newFileName, cancel, true, flush, sourceIsUtf8);
+    // No look at the target first: the rename that places the copy refuses
+    // a name that is taken, and the caller's plan found it free.
+    return copyIntoTemporary(existingFileName, newFileName, cancel, true, flush, sourceIsUtf8, false);
 }
 
 bool placeCopy(const PendingCopy &copy)
