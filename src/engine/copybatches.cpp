@@ -49,18 +49,17 @@ bool CopyBatches::add(std::size_t tag, const std::string &source, const std::str
     return true;
 }
 
-// A batch ends at its bounds, or as soon as the disk is free: once the
-// flush before it is through, a batch that holds a first batch's bytes, or
-// has copied for a quarter of its time, goes to the disk at once. The disk
-// then never waits for a batch to fill, and the batches grow with what the
-// disk does while they are copied: a few flushes for a run, however long.
+// A batch ends at its bounds, or as soon as the disk is free once it holds
+// twice the bytes of the batch before (a first batch's bytes at least): the
+// disk then never waits long for a batch to fill, and a run makes few
+// flushes, their number growing with the logarithm of its bytes.
 bool CopyBatches::full(std::uint64_t bytes) const
 {
     const auto age = std::chrono::steady_clock::now() - m_filling.started;
     if (m_filling.items.size() >= m_batchFiles || bytes >= m_nextBytes || age >= m_batchTime)
         return true;
     const bool diskFree = m_flushing.items.empty();
-    return diskFree && (bytes >= std::min(kFirstBatchBytes, m_batchBytes) || age >= m_batchTime / 4);
+    return diskFree && bytes >= std::max(std::min(kFirstBatchBytes, m_batchBytes), 2 * m_lastBatchBytes);
 }
 
 void CopyBatches::finish()
@@ -79,6 +78,7 @@ void CopyBatches::seal()
     place(m_flushing);
     m_flushing.items = std::move(m_filling.items);
     m_flushing.bytes = m_filling.bytes;
+    m_lastBatchBytes = m_filling.bytes;
     m_filling.items.clear();
     m_filling.bytes = 0;
     if (m_flush.flushEachFile()) {
