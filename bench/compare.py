@@ -455,7 +455,7 @@ class Bench:
     def measure_small_copy(self):
         """Row 5c: many small files, where each file's own calls count more than
         the bytes: a folder of its own of small sources on drive C:, their
-        entries without the library's sizes."""
+        entries with the sizes a library records."""
         cfg = self.cfg
         folder = self.path("c", "Kleine Titel")
         os.makedirs(folder, exist_ok=True)
@@ -468,7 +468,9 @@ class Bench:
                 with open(native, "wb") as f:
                     f.write(i.to_bytes(4, "little") * (size // 4))
             sources.append(native)
-            lines.append(("C:\\Kleine Titel\\" + name).encode("cp1252"))
+            # With the size the library records for the file, as the
+            # application's entries carry it.
+            lines.append(("C:\\Kleine Titel\\" + name + "\t%d" % size).encode("cp1252"))
         entries = self.entries_file("small-copy-entries.txt", lines)
         a, b, c, ratio, total = self.first_sync_pair("%d small files" % count, entries, sources)
         shutil.rmtree(folder, ignore_errors=True)

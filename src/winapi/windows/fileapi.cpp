@@ -134,6 +134,9 @@ bool placeCopy(const PendingCopy &copy)
     const DWORD flags = copy.failIfExists ? 0 : MOVEFILE_REPLACE_EXISTING;
     if (::MoveFileExW(widened(copy.temporary).c_str(), widened(copy.target).c_str(), flags))
         return true;
+    // A taken name fails as it fails CopyFileA with failIfExists.
+    if (::GetLastError() == ERROR_ALREADY_EXISTS)
+        ::SetLastError(ERROR_FILE_EXISTS);
     dropCopy(copy);
     return false;
 }
