@@ -35,6 +35,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 BENCH_PLAYLIST = "Unterwegs"
 # The Music Folder that make_library writes into every library.
 MUSIC_FOLDER = "C:/Users/Jürgen/Music/iTunes/iTunes Media"
+# GNU time (Debian's package time), for the peak resident size of a whole process.
+TIME = "/usr/bin/time"
 SUBDIR = "Musik"
 
 FULL = dict(tracks=100_000, items=10_000, small_size=4096, copy_files=2000, copy_size=512 * 1024,
@@ -117,8 +119,8 @@ class Bench:
 
     def alternate(self, commands, reps, prepare=None):
         """Runs the commands in turn, reps rounds (A B A B ...), after one warm-up
-        round. Each command is a function returning its seconds. Returns the list
-        of times of each command."""
+        round. Each command is a function returning its seconds (or another
+        figure). Returns the list of figures of each command."""
         times = [[] for _ in commands]
         for rnd in range(reps + 1):
             for i, command in enumerate(commands):
@@ -633,26 +635,53 @@ class Bench:
         for crlf in (False, True):
             self.measure_memory_of(crlf)
 
+    def peak_resident(self, lib, playlist, items):
+        """The peak resident size in bytes of one whole resolving process, as
+        GNU time reports it (its "Maximum resident set size"). Not from this
+        process's own wait4: a child's figure starts from the resident size of
+        the process it was forked from, which here is a Python with a plistlib
+        library behind it; GNU time is a small process."""
+        peak = self.path("peak-kib.txt")
+        _, out = self.run([TIME, "-f", "%M", "-o", peak, self.engine, "resolve", self.windows(lib), playlist])
+        result = json.loads(out)
+        self.check(result["entries"] == items and result["empty"] == 0, "%s: %d entries (%d empty), the library "
+                   "has %d items" % (lib, result["entries"], result["empty"], items))
+        with open(peak, encoding="utf-8") as f:
+            return int(f.read().split()[-1]) * 1024
+
     def measure_memory_of(self, crlf):
-        growths, ratios = [], []
+        # The baseline: the same driver resolving a playlist of the same name
+        # in a library without tracks (same head, same playlists, no items),
+        # with the same line ends. It pays for the process, the code and the
+        # drive table, which do not grow with the library.
+        empty, empty_meta = self.generate("empty%s" % ("-crlf" if crlf else ""), 0, *(["--crlf"] if crlf else []))
+        empty_playlist = next(p for p in empty_meta["playlists"] if p["name"] == BENCH_PLAYLIST)
+        growths, ratios, peaks, bases = [], [], [], []
         for tracks in self.cfg["scale_tracks"]:
             lib, meta = self.scale_library(tracks, crlf)
             playlist = next(p for p in meta["playlists"] if p["name"] == BENCH_PLAYLIST)
-            samples = []
-            for _ in range(max(1, min(3, self.cfg["reps"]))):
-                _, result = self.engine_run("mem", lib, playlist["xml_name"])
-                samples.append(result["growth_bytes"])
-            growth = statistics.median(samples)
+
+            def resolving():
+                return self.peak_resident(lib, playlist["xml_name"], playlist["items"])
+
+            def baseline():
+                return self.peak_resident(empty, empty_playlist["xml_name"], 0)
+
+            # Alternating, after a warm-up round, as the timings are.
+            full, base = map(statistics.median, self.alternate([resolving, baseline], self.cfg["reps"]))
+            growth = full - base
+            peaks.append(full)
+            bases.append(base)
             growths.append(growth)
             ratios.append(growth / meta["location_bytes"])
         ends = "CR LF" if crlf else "LF"
         self.results["memory_growth_" + ends.replace(" ", "").lower()] = dict(
-            zip(self.cfg["scale_tracks"], zip(growths, ratios)))
-        self.row("7c" if crlf else "7", "Peak resident growth of a resolution (playlist: a tenth) vs the bytes of "
-                 "all location texts, at %s tracks (%s)"
+            zip(self.cfg["scale_tracks"], zip(growths, ratios, peaks, bases)))
+        self.row("7c" if crlf else "7", "Peak resident size of the resolving process (playlist: a tenth) less that "
+                 "of the same driver on an empty library, vs the bytes of all location texts, at %s tracks (%s)"
                  % (" / ".join(format(t, ",") for t in self.cfg["scale_tracks"]), ends),
-                 " / ".join("%.1f MB" % (g / 1e6) for g in growths), "",
-                 " / ".join("%.2f×" % r for r in ratios), "≤ 1.5× each", max(ratios) <= 1.5)
+                 " / ".join("%.1f MB" % (g / 1e6) for g in growths), " / ".join("%.1f MB" % (b / 1e6) for b in bases),
+                 " / ".join("%.2f×" % r for r in ratios), "≤ 1.0× each", max(ratios) <= 1.0)
 
     # --- report ------------------------------------------------------------
 

@@ -283,7 +283,7 @@ struct Options
                  "                    [--meta FILE.json] [--sources DIR] [--player DIR] [--subdir NAME]\n"
                  "                    [--files-playlist NAME] [--file-size BYTES] [--big-files N]\n"
                  "                    [--big-size BYTES]\n"
-                 "  --tracks N          tracks in the library (default 100000)\n"
+                 "  --tracks N          tracks in the library (default 100000; 0: an empty library)\n"
                  "  --items N           items of the playlist \"Unterwegs\" (default 10000)\n"
                  "  --sources DIR       write the files of one playlist below DIR, the root of drive C:\n"
                  "  --player DIR        fill DIR, the root of the player drive, as a finished sync would:\n"
@@ -343,7 +343,7 @@ Options parse(int argc, char **argv)
         else
             usage();
     }
-    if (o.out.empty() || o.tracks < 1)
+    if (o.out.empty() || o.tracks < 0)
         usage();
     return o;
 }
@@ -470,7 +470,8 @@ int main(int argc, char **argv)
         // A track twice, as a hand-made playlist often has.
         Playlist &p = add("Rock & Pop");
         p.items = sample(rng, n, 500);
-        p.items.push_back(p.items.front());
+        if (!p.items.empty())
+            p.items.push_back(p.items.front());
     }
     add("Unterwegs").items = sample(rng, n, static_cast<std::uint32_t>(opt.items));
     add("Größte Hits ´90").items = sample(rng, n, 30);

@@ -1,12 +1,13 @@
 // Runs one phase of the engine on given data and prints what it did and how
 // long it took as one line of JSON. The harness (compare.py) starts it as a
-// whole process, side by side with the tools it is compared with.
+// whole process, side by side with the tools it is compared with (and, for
+// the memory rows, under GNU time, which reports the process's peak resident
+// size).
 //
 //   resolve <library> <playlist> [--print FILE]   ResolvePlaylist
 //   list <library> [--print FILE]                 ListPlaylists
 //   update <entries-file> <drive> <subdir>        UpdatePlayer (a line: a path, or a path, a tab and the
 //                                                 size the library records for its file)
-//   mem <library> <playlist>                      ResolvePlaylist, resident growth
 //
 // The playlist name is given as the library file writes it (UTF-8, escapes not
 // decoded). An entries file holds one Windows-1252 path a line (LF), as
@@ -69,21 +70,8 @@ double secondsSince(Clock::time_point start)
 {
     std::cerr << "usage: melodrop_bench resolve <library> <playlist> [--print FILE]\n"
                  "       melodrop_bench list <library> [--print FILE]\n"
-                 "       melodrop_bench update <entries-file> <drive> <subdir>\n"
-                 "       melodrop_bench mem <library> <playlist>\n";
+                 "       melodrop_bench update <entries-file> <drive> <subdir>\n";
     std::exit(2);
-}
-
-// One value of /proc/self/status in KiB ("VmRSS", "VmHWM"), or -1.
-long statusKiB(std::string_view key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() && line[key.size()] == ':')
-            return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
-    }
-    return -1;
 }
 
 void writeLines(const std::string &path, const std::vector<std::string> &lines)
@@ -169,23 +157,6 @@ int update(int argc, char **argv)
     return 0;
 }
 
-int mem(int argc, char **argv)
-{
-    if (argc != 4)
-        usage();
-    const long before = statusKiB("VmRSS");
-    const auto start = Clock::now();
-    const std::vector<PlaylistEntry> entries = ResolvePlaylist(argv[2], playlistArgument(argv, 3));
-    const double seconds = secondsSince(start);
-    // The peak is taken while the entries are still held: it covers the track
-    // table at its fullest and the entries together.
-    const long peak = statusKiB("VmHWM");
-    std::printf("{\"entries\": %zu, \"rss_before_kib\": %ld, \"hwm_kib\": %ld, \"growth_bytes\": %ld, "
-                "\"seconds\": %.9f}\n",
-                entries.size(), before, peak, (peak - before) * 1024, seconds);
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -200,8 +171,6 @@ int main(int argc, char **argv)
             return list(argc, argv);
         if (command == "update")
             return update(argc, argv);
-        if (command == "mem")
-            return mem(argc, argv);
     } catch (const EMelodropError &e) {
         // Windows-1252 message, printed as it is.
         std::cerr << "melodrop_bench: " << e.message() << "\n";

@@ -22,6 +22,8 @@ done
 for tool in cmake ninja python3 grep rsync cp; do
     command -v "$tool" >/dev/null || { echo "bench: $tool is missing" >&2; exit 1; }
 done
+# GNU time measures the peak resident size of the resolving process (rows 7, 7c).
+[ -x /usr/bin/time ] || { echo "bench: /usr/bin/time is missing (Debian package time)" >&2; exit 1; }
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMELODROP_GUI=OFF -DMELODROP_TESTS=OFF \
     -DMELODROP_SANITIZE=OFF -DMELODROP_BENCH=ON >/dev/null

@@ -29,6 +29,8 @@ MELODROP_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools l
 # fusefat (with fuse or fuse3) and dosfstools: the player on a FAT image; clang and its
 # runtime: the fuzz targets (libFuzzer); strace: the test of the order of the durable steps.
 MELODROP_TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth rsync python3 fusefat dosfstools clang libclang-rt-14-dev strace)
+# time: GNU time, which the benchmarks' memory rows read the peak resident size from.
+MELODROP_TEST_PACKAGES+=(time)
 # Checks of the desktop entry and the AppStream file.
 MELODROP_TEST_PACKAGES+=(desktop-file-utils appstream)
 # The Debian package: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file.

@@ -176,6 +176,8 @@ public:
 
     // The size of the file when it was opened.
     std::uint64_t fileBytes() const { return m_file.fileBytes(); }
+    // The bytes of the file after the line in hand.
+    std::uint64_t bytesAfterLine() const { return m_file.bytesLeft(); }
 
     void close() { m_file.close(); }
 

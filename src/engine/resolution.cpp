@@ -11,6 +11,10 @@
 #include "winapi/errorcodes.h"
 #include "winapi/errors.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
 using namespace engine;
 
 namespace {
@@ -49,6 +53,25 @@ void readTracks(LibraryReader &reader, TrackTable &tracks)
         reader.seek(kDictClose);
         reader.next();
     }
+}
+
+// The fewest bytes an item of a playlist takes as iTunes writes it: the
+// opening and closing lines of its dictionary and its Track ID line, with an
+// id of one digit and LF line ends.
+constexpr std::uint64_t kLeastItemBytes = std::string_view("\t\t\t\t<dict>\n").size()
+                                          + kItemLine.prefix.size() + 1 + kItemLine.suffix.size() + 1
+                                          + std::string_view("\t\t\t\t</dict>\n").size();
+
+// The room for the entries of the playlist whose name line is in hand: no
+// more than the tracks, nor than the items the rest of the file holds as
+// iTunes writes them. The vector then never moves for a playlist as iTunes
+// writes it (each move would make fresh pages present again), and takes no
+// room for far more entries than the playlist can have: where the system
+// gives large pages to all memory, the pages a short playlist fills in room
+// for every track would each be a large page.
+std::size_t entryRoom(std::size_t tracks, std::uint64_t bytesLeft)
+{
+    return static_cast<std::size_t>(std::min<std::uint64_t>(tracks, bytesLeft / kLeastItemBytes + 1));
 }
 
 } // namespace
@@ -112,10 +135,7 @@ std::vector<PlaylistEntry> ResolvePlaylist(const std::string &libraryPath, const
     }
 
     std::vector<PlaylistEntry> entries;
-    // Room for a playlist of every track at once: the vector then never moves
-    // (each move would make fresh pages present again), and the room a shorter
-    // playlist leaves unused is never made present.
-    entries.reserve(tracks.count());
+    entries.reserve(entryRoom(tracks.count(), reader.bytesAfterLine()));
     // A playlist without items has no array: its own closing line ends the search.
     if (reader.seekWithin(kArrayOpen, kDictClose)) {
         reader.next();

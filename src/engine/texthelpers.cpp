@@ -151,18 +151,14 @@ void putKept(std::string &path, char32_t cp, bool afterByte, bool markFollows)
     path += '_';
 }
 
-} // namespace
-
-std::string pathOfLocation(std::string_view location, bool &outsideCp1252)
+// The path of a location in one pass, written to `out` (room for as many
+// bytes as the location has: every escape and entity stands for one byte or
+// more of the text, so the path is never longer than it). Returns its length,
+// or npos for a text the one pass could read otherwise than the two passes of
+// DecodeLocation. Sets `outside` for a character without a Windows-1252 byte.
+std::size_t pathInto(std::string_view location, char *const out, bool &outside)
 {
-    // A text the one pass could read otherwise goes through the two.
-    const auto twoPasses = [&] { return ReplaceAll(DecodeLocation(std::string(location), outsideCp1252), "/", "\\"); };
-    // Every escape and entity stands for one byte or more of the text, so
-    // the path is never longer than it.
-    std::string path(location.size(), '\0');
-    char *const out = path.data();
     std::size_t o = 0;
-    bool outside = false;
     const std::size_t n = location.size();
     std::size_t i = 0;
     while (i < n) {
@@ -180,7 +176,7 @@ std::string pathOfLocation(std::string_view location, bool &outsideCp1252)
             ++i;
         } else if (c == '%') {
             if (i + 2 >= n || hexDigitValue(location[i + 1]) < 0 || hexDigitValue(location[i + 2]) < 0)
-                return twoPasses();
+                return std::string_view::npos;
             std::size_t length = 0;
             const int mapped = escapedUtf8CharAt(location, i, length);
             if (length == 0) {
@@ -200,7 +196,7 @@ std::string pathOfLocation(std::string_view location, bool &outsideCp1252)
             }
         } else if (i + 4 < n && location[i + 1] == '#') {
             if (!isDecimalDigit(location[i + 2]) || !isDecimalDigit(location[i + 3]) || location[i + 4] != ';')
-                return twoPasses();
+                return std::string_view::npos;
             out[o++] = pathByte((location[i + 2] - '0') * 10 + (location[i + 3] - '0'));
             i += 5;
         } else {
@@ -211,10 +207,37 @@ std::string pathOfLocation(std::string_view location, bool &outsideCp1252)
             ++i;
         }
     }
-    path.resize(o);
+    return o;
+}
+
+} // namespace
+
+std::string pathOfLocation(std::string_view location, bool &outsideCp1252)
+{
+    // The path is made in a buffer and then copied into a string of its own
+    // length: a string made at the length of the text and cut down keeps the
+    // room of the escapes (a quarter of a typical location), entry after entry.
+    constexpr std::size_t kOnStack = 1024;
+    char onStack[kOnStack];
+    std::string longer;
+    char *out = onStack;
+    if (location.size() > kOnStack) {
+        longer.resize(location.size());
+        out = longer.data();
+    }
+    bool outside = false;
+    const std::size_t length = pathInto(location, out, outside);
+    if (length == std::string_view::npos) {
+        // A text the one pass could read otherwise goes through the two.
+        return ReplaceAll(DecodeLocation(std::string(location), outsideCp1252), "/", "\\");
+    }
     if (outside)
         outsideCp1252 = true;
-    return path;
+    if (out == onStack)
+        return std::string(onStack, length);
+    longer.resize(length);
+    longer.shrink_to_fit();
+    return longer;
 }
 
 namespace {

@@ -8,14 +8,21 @@
 
 inline constexpr std::size_t kLargePageBytes = std::size_t(2) << 20;
 
+// Gives a block of allocateLargePages back; it knows the block's size (on
+// Linux a block is a mapping of its own).
 struct FreeLargePages
 {
+    std::size_t bytes = 0;
     void operator()(char *block) const;
 };
 using LargePageBlock = std::unique_ptr<char, FreeLargePages>;
 
 // A block of `bytes` (a multiple of `alignment`, a power of two of at least a
 // page) on an `alignment` boundary; raises std::bad_alloc when there is no room.
+// A block aligned to a large page is advised for large pages; a smaller one
+// for small pages only, also where the system gives large pages to any memory
+// it can: such a block is filled a little at a time, and a large page would
+// hold far more than it filled.
 LargePageBlock allocateLargePages(std::size_t bytes, std::size_t alignment = kLargePageBytes);
 
 // Makes the pages of [start, start + bytes) present in one call (rounded out

@@ -83,6 +83,7 @@ void TextFile::openRead(const std::string &windowsPath)
     m_writing = false;
     m_endsWithoutLineEnd = false;
     m_fileBytes = opened.bytes;
+    m_readBytes = 0;
     const std::size_t block = readBlockFor(m_fileBytes);
     allocateBlock(block, m_fileBytes >= block);
     m_buffer.clear();
@@ -162,6 +163,7 @@ bool TextFile::fill()
         return false;
     }
     m_end = n;
+    m_readBytes += n;
     return true;
 }
 

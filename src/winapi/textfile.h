@@ -45,6 +45,14 @@ public:
     bool eof();
     // The size of the file when it was opened for reading.
     std::uint64_t fileBytes() const { return m_fileBytes; }
+    // The bytes of the file after the line read last (or handed over last by
+    // pendingLines and skipPending), from the size it had when it was opened:
+    // what the reading has yet to go through.
+    std::uint64_t bytesLeft() const
+    {
+        const std::uint64_t passed = m_readBytes - (m_end - m_begin);
+        return m_fileBytes > passed ? m_fileBytes - passed : 0;
+    }
 
     // For a search over many lines at once: the complete lines of the current
     // read block not read yet, as they lie in the file, from the start of the
@@ -104,6 +112,7 @@ private:
     std::unique_ptr<char, FreeBlock> m_block;
     std::size_t m_blockBytes = 0;
     std::uint64_t m_fileBytes = 0;
+    std::uint64_t m_readBytes = 0; // bytes read from the file into blocks so far
     std::vector<char> m_buffer; // the writes not yet on disk
     std::size_t m_begin = 0;    // read position in m_block
     std::size_t m_end = 0;      // bytes valid in m_block

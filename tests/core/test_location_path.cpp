@@ -117,6 +117,37 @@ TEST(LocationPathTest, SameOnRandomTextsOfEscapesAndEntities)
     }
 }
 
+// A path holds no more room than a copy of its text, whatever share of the
+// location its escapes and entities were: every entry of a playlist keeps
+// one. Locations shorter and longer than the buffer the path is made in.
+TEST(LocationPathTest, ThePathTakesTheRoomOfItsText)
+{
+    struct Case
+    {
+        const char *name;
+        std::string location;
+    };
+    std::string escapes = "C:/";
+    for (int i = 0; i < 40; ++i)
+        escapes += "J%C3%BCrgen%20&#38;%20";
+    const std::vector<Case> cases = {
+        {"Plain", "C:/Users/Musik/iTunes/iTunes Media/Music/Band/Album/01 Titel.mp3"},
+        {"Escapes", "C:/Users/J%C3%BCrgen/Music/iTunes/iTunes%20Media/Music/Die%20%C3%84rzte/01%20Zu%20sp%C3%A4t.mp3"},
+        {"Entities", "C:/Musik/Rock%20&#38;%20Pop/Simon%20&#38;%20Garfunkel/01%20The%20Boxer.mp3"},
+        {"OutsideCp1252", "C:/Musik/Dvo%C5%99%C3%A1k/Symfonie%20%C4%8D.%209%20e%20moll/01%20Adagio.mp3"},
+        {"LongerThanTheBuffer", escapes + std::string(1500, 'x') + ".mp3"},
+        {"OnlyEscapesLongerThanTheBuffer", escapes + escapes + escapes},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectSame(c.location);
+        bool outside = false;
+        const std::string path = engine::pathOfLocation(c.location, outside);
+        const std::string copy(path);
+        EXPECT_EQ(path.capacity(), copy.capacity());
+    }
+}
+
 struct Spellings
 {
     bool failed = false;

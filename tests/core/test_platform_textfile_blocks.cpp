@@ -165,4 +165,47 @@ TEST_F(TextFileBlocksTest, LargerFileInLargerBlocks)
     EXPECT_GT(pendingUsed, 0);
 }
 
+// After each line, read whole or handed over among the pending lines, the
+// bytes left are those of the file after that line's end.
+TEST_F(TextFileBlocksTest, BytesLeftAfterEachLine)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+    };
+    const std::string filler = std::string(kBlock - 3, 'x') + "\n";
+    const std::vector<Case> cases = {
+        {"Empty", ""},
+        {"LfOnly", "eins\nzwei\n\ndrei\n"},
+        {"CrLf", "eins\r\nzwei\r\n\r\ndrei\r\n"},
+        {"LoneCr", "ei\rns\nzwei\n"},
+        {"LastLineWithoutLineEnd", "eins\nzwei"},
+        {"LineAcrossTheBlockEnd", filler + "abcdef\nnach\n"},
+        {"LinesOfManyBlocks", std::string(kBlock * 3 + 5, 'y') + "\r\n" + filler + filler + "z\n"},
+    };
+    for (const Case &c : cases) {
+        TempWorld::writeFile(drive / "f.txt", c.text);
+        TextFile file;
+        file.openRead("E:\\f.txt");
+        EXPECT_EQ(file.bytesLeft(), c.text.size()) << c.name;
+        std::size_t position = 0; // the end of the lines taken so far
+        for (int step = 0; !file.eof(); ++step) {
+            const std::string_view pending = file.pendingLines();
+            if (step % 2 == 0 && !pending.empty()) {
+                // The first of the pending lines.
+                const std::size_t length = pending.find('\n') + 1;
+                file.skipPending(length);
+                position += length;
+            } else {
+                file.readLine();
+                const std::size_t lf = c.text.find('\n', position);
+                position = lf == std::string::npos ? c.text.size() : lf + 1;
+            }
+            ASSERT_EQ(file.bytesLeft(), c.text.size() - position) << c.name << " step " << step;
+        }
+        EXPECT_EQ(file.bytesLeft(), 0u) << c.name;
+    }
+}
+
 } // namespace

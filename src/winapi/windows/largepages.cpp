@@ -15,7 +15,7 @@ LargePageBlock allocateLargePages(std::size_t bytes, std::size_t alignment)
     char *block = static_cast<char *>(_aligned_malloc(bytes, alignment));
     if (!block)
         throw std::bad_alloc();
-    return LargePageBlock(block);
+    return LargePageBlock(block, FreeLargePages{bytes});
 }
 
 void populatePages(char *, std::size_t)
