@@ -42,7 +42,7 @@ private:
     void sortOutEntries();
     void keepNamesOnPlayer();
     void verifySource(std::size_t k);
-    bool keepOwnFile(std::size_t k);
+    bool keepOwnFile(std::size_t k, bool &sawFile);
     bool isTheTitlesFile(std::size_t k, const std::string &name, std::uint64_t bytes);
     void nameTheRest();
     void choosePlaylistFile(const std::string &playlistFile);
@@ -160,7 +160,8 @@ void Planner::verifySource(std::size_t k)
 // A title keeps the name under which its file stands: a file of the same size
 // as its source among its names. A title whose source is missing keeps a file
 // of the tool's under its own name: its music stays while the PC lacks it.
-bool Planner::keepOwnFile(std::size_t k)
+// sawFile: set when a file stands under one of the names looked at.
+bool Planner::keepOwnFile(std::size_t k, bool &sawFile)
 {
     PlannedEntry &planned = m_plan.entries[k];
     const NameCandidates names(planned.name, m_entries[k].path);
@@ -175,6 +176,7 @@ bool Planner::keepOwnFile(std::size_t k)
                 break; // the names after the first free numbered one were never given
             continue;
         }
+        sawFile = true;
         const bool ours = there.line != NameIndex::kNone && !m_old.kept(there.line);
         const bool same = sourceThere ? isTheTitlesFile(k, name, there.bytes) : number == 0 && ours;
         if (!same || (there.line != NameIndex::kNone && m_old.kept(there.line)))
@@ -220,12 +222,14 @@ bool Planner::isTheTitlesFile(std::size_t k, const std::string &name, std::uint6
 void Planner::keepNamesOnPlayer()
 {
     for (const std::size_t k : m_titles) {
-        m_named[k] = keepOwnFile(k);
+        bool sawFile = false;
+        m_named[k] = keepOwnFile(k, sawFile);
         if (m_named[k] || !m_unverified[k])
             continue;
-        // No file of the library's size: the source itself decides.
+        // No file of the library's size: the source itself decides, where
+        // a file stands under one of the title's names at all.
         verifySource(k);
-        m_named[k] = keepOwnFile(k);
+        m_named[k] = sawFile && keepOwnFile(k, sawFile);
     }
     for (const std::size_t k : m_titles) {
         if (m_plan.entries[k].action != EntryAction::Copy)
