@@ -75,10 +75,10 @@ bool isFolderUtf8(const std::string &utf8WindowsPath);
 // temporary file beside the target and closes it (with flush, its data is on
 // the disk as well); placeCopy renames it to the target without replacing, and
 // removes it when that fails: a taken name fails there, not before the copy
-// (the caller knows its names free). Until then the target name is
-// untouched, and a copy that is not placed must be dropped. Failures set errno and the last
-// error. With sourceIsUtf8 the existing file's path is spelt in UTF-8, as for
-// CopyFileExA.
+// (the caller knows its names free). Until then the target name is untouched,
+// and a copy that is not placed must be dropped. Failures set errno and the
+// last error. With sourceIsUtf8 the existing file's path is spelt in UTF-8, as
+// for CopyFileExA.
 struct PendingCopy
 {
     std::string temporary; // native paths
