@@ -90,7 +90,10 @@ AppUnderTest::~AppUnderTest()
     }
 }
 
-void AppUnderTest::start()
+namespace {
+
+// Starts the program; its process, the thread's handle already closed.
+PROCESS_INFORMATION launchProgram()
 {
     std::wstring commandLine = L"\"" + programPath() + L"\"";
     STARTUPINFOW startup{};
@@ -99,6 +102,14 @@ void AppUnderTest::start()
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
         throw std::runtime_error("MelodropPC.exe does not start");
     CloseHandle(info.hThread);
+    return info;
+}
+
+} // namespace
+
+void AppUnderTest::start()
+{
+    const PROCESS_INFORMATION info = launchProgram();
     m_process = info.hProcess;
     m_processId = info.dwProcessId;
     if (!waitFor([this] { return (m_main = topLevelOf(m_processId, L"TForm1", true)) != nullptr || !running(); })
@@ -108,13 +119,7 @@ void AppUnderTest::start()
 
 DWORD AppUnderTest::startAgainAndWait()
 {
-    std::wstring commandLine = L"\"" + programPath() + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        throw std::runtime_error("MelodropPC.exe does not start");
-    CloseHandle(info.hThread);
+    const PROCESS_INFORMATION info = launchProgram();
     DWORD code = 99;
     if (WaitForSingleObject(info.hProcess, 30000) == WAIT_OBJECT_0)
         GetExitCodeProcess(info.hProcess, &code);
