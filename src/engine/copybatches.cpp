@@ -24,10 +24,15 @@ CopyBatches::~CopyBatches()
 bool CopyBatches::add(std::size_t tag, const std::string &source, const std::string &target, std::uint64_t bytes,
                       bool sourceIsUtf8)
 {
-    // The batch flushed meanwhile takes its names now, not only when the
-    // next one ends.
-    if (m_flushing.flushed.valid() && m_flushing.flushed.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-        place(m_flushing);
+    // Once the flush in flight is through, the batch being copied starts its
+    // own if it holds enough, and the flushed one takes its names meanwhile;
+    // else the flushed one takes them now, not only when the next one ends.
+    if (m_flushing.flushed.valid() && diskFree()) {
+        if (!m_filling.items.empty() && m_filling.bytes >= leastFullBytes())
+            seal();
+        else
+            place(m_flushing);
+    }
     if (m_filling.items.empty())
         m_filling.started = std::chrono::steady_clock::now();
     if (!m_firstCopy)
@@ -49,17 +54,28 @@ bool CopyBatches::add(std::size_t tag, const std::string &source, const std::str
     return true;
 }
 
-// A batch ends at its bounds, or as soon as the disk is free once it holds
-// twice the bytes of the batch before (a first batch's bytes at least): the
-// disk then never waits long for a batch to fill, and a run makes few
-// flushes, their number growing with the logarithm of its bytes.
+bool CopyBatches::diskFree() const
+{
+    return !m_flushing.flushed.valid()
+           || m_flushing.flushed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// A batch ends at its bounds, or as soon as the disk is free once it holds a
+// first batch's bytes. Where copying outruns the disk a batch holds what was
+// copied while the one before was flushed, so the batches grow and a run
+// makes few flushes; where the disk outruns copying it never waits for a
+// batch to fill, and the last batch, flushed after the last copy, is small.
 bool CopyBatches::full(std::uint64_t bytes) const
 {
     const auto age = std::chrono::steady_clock::now() - m_filling.started;
     if (m_filling.items.size() >= m_batchFiles || bytes >= m_nextBytes || age >= m_batchTime)
         return true;
-    const bool diskFree = m_flushing.items.empty();
-    return diskFree && bytes >= std::max(std::min(kFirstBatchBytes, m_batchBytes), 2 * m_lastBatchBytes);
+    return diskFree() && bytes >= leastFullBytes();
+}
+
+std::uint64_t CopyBatches::leastFullBytes() const
+{
+    return std::min(kFirstBatchBytes, m_batchBytes);
 }
 
 void CopyBatches::finish()
@@ -69,29 +85,30 @@ void CopyBatches::finish()
     place(m_flushing);
 }
 
-// Ends the batch being copied: the batch before is placed, and the flush of
-// this one starts, on a thread of its own so that the next batch copies
-// meanwhile. The flush begins after every temporary of the batch was closed,
-// so it carries them to the disk.
+// Ends the batch being copied: once the flush in flight is through, this
+// batch's flush starts, on a thread of its own so that the next batch copies
+// meanwhile, and only then does the flushed batch take its names: the disk
+// does not wait for the renames. The flush begins after every temporary of
+// the batch was closed, so it carries them to the disk.
 void CopyBatches::seal()
 {
-    place(m_flushing);
-    m_flushing.items = std::move(m_filling.items);
-    m_flushing.bytes = m_filling.bytes;
-    m_lastBatchBytes = m_filling.bytes;
-    m_filling.items.clear();
-    m_filling.bytes = 0;
+    if (m_flushing.flushed.valid())
+        m_flushing.flushed.wait();
+    m_flushed = std::move(m_flushing);
+    m_flushing = std::move(m_filling);
+    m_filling = Batch{};
     if (m_flush.flushEachFile()) {
         std::promise<Flushed> done;
         done.set_value({0, std::chrono::steady_clock::now()});
         m_flushing.flushed = done.get_future();
-        return;
+    } else {
+        m_flush.announce();
+        m_flushing.flushed = std::async(std::launch::async, [this] {
+            const int error = m_flush.flush() ? 0 : (errno ? errno : EIO);
+            return Flushed{error, std::chrono::steady_clock::now()};
+        });
     }
-    m_flush.announce();
-    m_flushing.flushed = std::async(std::launch::async, [this] {
-        const int error = m_flush.flush() ? 0 : (errno ? errno : EIO);
-        return Flushed{error, std::chrono::steady_clock::now()};
-    });
+    place(m_flushed);
 }
 
 // The next batch holds what the player took in a second so far: its copies
@@ -157,7 +174,7 @@ void CopyBatches::drop() noexcept
 {
     if (m_flushing.flushed.valid())
         m_flushing.flushed.wait();
-    for (Batch *batch : {&m_flushing, &m_filling}) {
+    for (Batch *batch : {&m_flushed, &m_flushing, &m_filling}) {
         for (const Item &item : batch->items) {
             if (item.copy)
                 dropCopy(*item.copy);
