@@ -60,11 +60,11 @@ bool CopyBatches::diskFree() const
            || m_flushing.flushed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-// A batch ends at its bounds, or as soon as the disk is free once it holds a
-// first batch's bytes. Where copying outruns the disk a batch holds what was
+// A batch ends at its bounds, or as soon as the disk is free once it holds
+// leastFullBytes(). Where copying outruns the disk a batch holds what was
 // copied while the one before was flushed, so the batches grow and a run
-// makes few flushes; where the disk outruns copying it never waits for a
-// batch to fill, and the last batch, flushed after the last copy, is small.
+// makes few flushes; where the copies slow down (they do while the disk
+// writes) the disk does not wait for a batch to outgrow the one before.
 bool CopyBatches::full(std::uint64_t bytes) const
 {
     const auto age = std::chrono::steady_clock::now() - m_filling.started;
@@ -73,9 +73,11 @@ bool CopyBatches::full(std::uint64_t bytes) const
     return diskFree() && bytes >= leastFullBytes();
 }
 
+// The bytes of the batch before, a first batch's at least: batches do not
+// shrink, so a run that slows down does not turn into many small flushes.
 std::uint64_t CopyBatches::leastFullBytes() const
 {
-    return std::min(kFirstBatchBytes, m_batchBytes);
+    return std::max(std::min(kFirstBatchBytes, m_batchBytes), m_lastBatchBytes);
 }
 
 void CopyBatches::finish()
@@ -97,6 +99,7 @@ void CopyBatches::seal()
     m_flushed = std::move(m_flushing);
     m_flushing = std::move(m_filling);
     m_filling = Batch{};
+    m_lastBatchBytes = m_flushing.bytes;
     if (m_flush.flushEachFile()) {
         std::promise<Flushed> done;
         done.set_value({0, std::chrono::steady_clock::now()});

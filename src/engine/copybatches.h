@@ -9,11 +9,12 @@
 // A batch ends after a second of copying, or once it holds what the player
 // took in a second so far (measured over the run: the copies and their
 // flushes together; a first batch of 16 MiB), or at 2,048 files; and as soon
-// as the flush before it is through, once it holds 16 MiB. So the disk hardly
-// waits for a batch to fill, what the run has placed is on the player, and
-// counted, about every second, on a fast disk and on a slow stick alike, and
-// a run makes a few flushes, not one per handful of files: while one batch is
-// flushed, the next grows by what the copies outran the disk.
+// as the flush before it is through, once it holds the bytes of the batch
+// before (16 MiB at least). So the disk hardly waits for a batch to fill,
+// what the run has placed is on the player, and counted, about every second,
+// on a fast disk and on a slow stick alike, and a run makes a few flushes,
+// not one per handful of files: while one batch is flushed, the next grows
+// by what the copies outran the disk.
 //
 // What holds at every moment, a cut of the power included: no name stands on
 // data that was not on the disk before the rename. The caller has the player
@@ -114,6 +115,7 @@ private:
     DWORD m_lastError = 0;
     std::uint64_t m_nextBytes;       // the batch being copied ends at this many bytes
     std::uint64_t m_flushedBytes = 0; // of the batches flushed so far
+    std::uint64_t m_lastBatchBytes = 0;
     std::optional<std::chrono::steady_clock::time_point> m_firstCopy;
     Batch m_filling;  // being copied
     Batch m_flushing; // its flush may be running; placed when the next batch is sealed
