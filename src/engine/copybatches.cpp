@@ -106,10 +106,17 @@ void CopyBatches::seal()
         m_flushing.flushed = done.get_future();
     } else {
         m_flush.announce();
-        m_flushing.flushed = std::async(std::launch::async, [this] {
-            const int error = m_flush.flush() ? 0 : (errno ? errno : EIO);
-            return Flushed{error, std::chrono::steady_clock::now()};
-        });
+        try {
+            m_flushing.flushed = std::async(std::launch::async, [this] {
+                const int error = m_flush.flush() ? 0 : (errno ? errno : EIO);
+                return Flushed{error, std::chrono::steady_clock::now()};
+            });
+        } catch (...) {
+            // No thread for the flush: the batch flushed before still takes
+            // its names; this one is dropped with the rest.
+            place(m_flushed);
+            throw;
+        }
     }
     place(m_flushed);
 }
