@@ -448,6 +448,28 @@ TEST_F(SmallPlayerTest, ACopyThatMeetsAFullDiskEndsTheCopyingCleanly)
     EXPECT_EQ(rest.copiedCount, 10 - static_cast<int>(placed.size()));
 }
 
+// A file system that tells no size at all (a tmpfs without a limit reports
+// no blocks, free or total) is no full player: the copies find out for
+// themselves, and with nothing in their way all arrive, without a question.
+TEST_F(SmallPlayerTest, APlayerThatTellsNoSizeTakesTheCopies)
+{
+    mountPlayer("0");
+    struct statvfs st
+    {
+    };
+    ASSERT_EQ(statvfs(player.c_str(), &st), 0);
+    ASSERT_EQ(st.f_blocks, 0u) << "this tmpfs tells its size";
+    makeTitles(0, 4, 50 * 1024);
+    RecordingProgress progress;
+    SyncOptions options;
+    options.progress = &progress;
+    const SyncReport report = SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\", options);
+    EXPECT_FALSE(progress.asked);
+    EXPECT_TRUE(syncSucceeded(report)) << syncReportText(report);
+    EXPECT_EQ(report.copiedCount, 4);
+    EXPECT_EQ(placedPrefix(player / "Musik", names, contents).size(), 4u);
+}
+
 // A killed run's temporaries count as free room: they are removed before
 // the copies, and the run does not ask.
 TEST_F(SmallPlayerTest, LeftoverTemporariesCountAsFreeRoom)

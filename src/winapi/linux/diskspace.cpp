@@ -21,6 +21,12 @@ static BOOL GetDiskFreeSpaceExAErrno(const char *directoryName, std::uint64_t *f
     };
     if (statvfs(native->c_str(), &st) != 0)
         return 0;
+    // A file system that tells no size (a tmpfs without a limit, some in
+    // user space) tells nothing of its room either: none of it is free.
+    if (st.f_blocks == 0) {
+        errno = ENOTSUP;
+        return 0;
+    }
     if (freeBytesAvailableToCaller)
         *freeBytesAvailableToCaller = static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
     return 1;
