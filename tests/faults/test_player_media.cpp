@@ -284,6 +284,18 @@ public:
     std::uint64_t free = 0;
 };
 
+// A run of "Mix" that must go through without asking about the room.
+static SyncReport syncWithoutAsking()
+{
+    RecordingProgress progress;
+    SyncOptions options;
+    options.progress = &progress;
+    const SyncReport report = SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\", options);
+    EXPECT_FALSE(progress.asked);
+    EXPECT_TRUE(syncSucceeded(report)) << syncReportText(report);
+    return report;
+}
+
 // A playlist switch on a full player: the new titles fit only once the old
 // ones are gone, so the deletes go first and the run completes at once.
 TEST_F(SmallPlayerTest, SwitchOnAFullPlayerDeletesFirstAndCompletes)
@@ -292,12 +304,7 @@ TEST_F(SmallPlayerTest, SwitchOnAFullPlayerDeletesFirstAndCompletes)
     makeTitles(0, 8, 100 * 1024);
     ASSERT_TRUE(syncSucceeded(sync()));
     makeTitles(20, 8, 100 * 1024);
-    RecordingProgress progress;
-    SyncOptions options;
-    options.progress = &progress;
-    const SyncReport report = SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\", options);
-    EXPECT_TRUE(syncSucceeded(report)) << syncReportText(report);
-    EXPECT_FALSE(progress.asked);
+    const SyncReport report = syncWithoutAsking();
     EXPECT_EQ(report.copiedCount, 8);
     EXPECT_EQ(report.deletedCount, 8);
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -460,12 +467,7 @@ TEST_F(SmallPlayerTest, APlayerThatTellsNoSizeTakesTheCopies)
     ASSERT_EQ(statvfs(player.c_str(), &st), 0);
     ASSERT_EQ(st.f_blocks, 0u) << "this tmpfs tells its size";
     makeTitles(0, 4, 50 * 1024);
-    RecordingProgress progress;
-    SyncOptions options;
-    options.progress = &progress;
-    const SyncReport report = SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\", options);
-    EXPECT_FALSE(progress.asked);
-    EXPECT_TRUE(syncSucceeded(report)) << syncReportText(report);
+    const SyncReport report = syncWithoutAsking();
     EXPECT_EQ(report.copiedCount, 4);
     EXPECT_EQ(placedPrefix(player / "Musik", names, contents).size(), 4u);
 }
@@ -478,11 +480,6 @@ TEST_F(SmallPlayerTest, LeftoverTemporariesCountAsFreeRoom)
     makeTitles(0, 6, 100 * 1024);
     TempWorld::writeFile(player / "Musik" / ".melodrop-copy-Abc12345.tmp", std::string(600 * 1024, 't'));
     ASSERT_TRUE(isCopyTemporaryName(".melodrop-copy-Abc12345.tmp"));
-    RecordingProgress progress;
-    SyncOptions options;
-    options.progress = &progress;
-    const SyncReport report = SyncPlaylist("C:\\library.xml", "E:", "Mix", "Musik\\", options);
-    EXPECT_FALSE(progress.asked);
-    EXPECT_TRUE(syncSucceeded(report)) << syncReportText(report);
+    syncWithoutAsking();
     EXPECT_FALSE(fs::exists(player / "Musik" / ".melodrop-copy-Abc12345.tmp"));
 }
