@@ -24,14 +24,19 @@ CopyBatches::~CopyBatches()
 bool CopyBatches::add(std::size_t tag, const std::string &source, const std::string &target, std::uint64_t bytes,
                       bool sourceIsUtf8)
 {
-    // Once the flush in flight is through, the batch being copied starts its
-    // own if it holds enough, and the flushed one takes its names meanwhile;
-    // else the flushed one takes them now, not only when the next one ends.
+    // Names given meanwhile are told as soon as they are through. Once the
+    // flush in flight is through, the batch being copied starts its own if
+    // it holds enough; else the flushed one takes its names now, not only
+    // when the next one ends.
+    if (m_flushed.named.valid() && m_flushed.named.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        collect();
+        tell();
+    }
     if (m_flushing.flushed.valid() && diskFree()) {
         if (!m_filling.items.empty() && m_filling.bytes >= leastFullBytes())
             seal();
-        else
-            place(m_flushing);
+        else if (m_flushed.items.empty())
+            handOver();
     }
     if (m_filling.items.empty())
         m_filling.started = std::chrono::steady_clock::now();
@@ -84,22 +89,30 @@ void CopyBatches::finish()
 {
     if (!m_filling.items.empty())
         seal();
-    place(m_flushing);
+    collect();
+    m_flushed = std::move(m_flushing);
+    m_flushing = Batch{};
+    settle(m_flushed);
+    name(m_flushed);
+    collect();
+    tell();
 }
 
 // Ends the batch being copied: once the flush in flight is through, this
 // batch's flush starts, on a thread of its own so that the next batch copies
-// meanwhile, and only then does the flushed batch take its names: the disk
-// does not wait for the renames. The flush begins after every temporary of
-// the batch was closed, so it carries them to the disk.
+// meanwhile, and the flushed batch takes its names on another: neither the
+// disk nor the copies wait for the renames. The flush begins after every
+// temporary of the batch was closed, so it carries them to the disk.
 void CopyBatches::seal()
 {
     if (m_flushing.flushed.valid())
         m_flushing.flushed.wait();
+    collect();
     m_flushed = std::move(m_flushing);
     m_flushing = std::move(m_filling);
     m_filling = Batch{};
     m_lastBatchBytes = m_flushing.bytes;
+    settle(m_flushed);
     if (m_flush.flushEachFile()) {
         std::promise<Flushed> done;
         done.set_value({0, std::chrono::steady_clock::now()});
@@ -114,11 +127,32 @@ void CopyBatches::seal()
         } catch (...) {
             // No thread for the flush: the batch flushed before still takes
             // its names; this one is dropped with the rest.
-            place(m_flushed);
+            name(m_flushed);
+            collect();
+            tell();
             throw;
         }
     }
-    place(m_flushed);
+    startNaming();
+    tell();
+}
+
+// The flushed batch hands over to the naming; the copies go on meanwhile.
+void CopyBatches::handOver()
+{
+    m_flushed = std::move(m_flushing);
+    m_flushing = Batch{};
+    settle(m_flushed);
+    startNaming();
+}
+
+void CopyBatches::startNaming()
+{
+    try {
+        m_flushed.named = std::async(std::launch::async, [this] { name(m_flushed); });
+    } catch (...) {
+        name(m_flushed);
+    }
 }
 
 // The next batch holds what the player took in a second so far: its copies
@@ -139,51 +173,63 @@ void CopyBatches::learnPace(std::uint64_t bytes, std::chrono::steady_clock::time
                                               static_cast<std::uint64_t>(perBatch));
 }
 
-void CopyBatches::place(Batch &batch)
+// What the batch's flush came to; a batch never flushed counts as failed.
+void CopyBatches::settle(Batch &batch)
 {
-    if (batch.items.empty())
+    batch.flushError = EIO;
+    if (!batch.flushed.valid())
         return;
-    // A write-back error fails every copy of the batch: any of them may be
-    // the one whose data did not reach the disk.
-    int flushError = EIO;
-    if (batch.flushed.valid()) {
-        const Flushed flushed = batch.flushed.get();
-        flushError = flushed.error;
-        learnPace(batch.bytes, flushed.at);
-    }
-    std::vector<Item> items = std::move(batch.items);
-    batch.items.clear();
-    batch.bytes = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        bool placed = false;
-        DWORD error = items[i].error;
-        if (items[i].copy) {
-            if (flushError == 0) {
-                placed = placeCopy(*items[i].copy);
-                if (!placed)
-                    error = GetLastError();
-            } else {
-                dropCopy(*items[i].copy);
-                error = static_cast<DWORD>(windowsCodeFromErrno(flushError));
-            }
-            items[i].copy.reset();
+    const Flushed flushed = batch.flushed.get();
+    batch.flushError = flushed.error;
+    learnPace(batch.bytes, flushed.at);
+}
+
+// Each copy of a flushed batch takes its name, in the order added. A
+// write-back error fails every copy of the batch: any of them may be the one
+// whose data did not reach the disk. Runs on a thread of its own and touches
+// nothing but the batch.
+void CopyBatches::name(Batch &batch)
+{
+    for (Item &item : batch.items) {
+        if (!item.copy)
+            continue;
+        if (batch.flushError == 0) {
+            item.placed = placeCopy(*item.copy);
+            if (!item.placed)
+                item.error = GetLastError();
+        } else {
+            dropCopy(*item.copy);
+            item.error = static_cast<DWORD>(windowsCodeFromErrno(batch.flushError));
         }
-        try {
-            m_outcome(items[i].tag, placed, error);
-        } catch (...) {
-            for (std::size_t j = i + 1; j < items.size(); ++j) {
-                if (items[j].copy)
-                    dropCopy(*items[j].copy);
-            }
-            throw;
-        }
+        item.copy.reset();
     }
+}
+
+// Waits until the flushed batch has its names; its outcomes wait to be told.
+void CopyBatches::collect()
+{
+    if (m_flushed.named.valid())
+        m_flushed.named.get();
+    for (Item &item : m_flushed.items)
+        m_untold.push_back(std::move(item));
+    m_flushed = Batch{};
+}
+
+// Tells the outcomes of the copies that have their names.
+void CopyBatches::tell()
+{
+    std::vector<Item> items = std::move(m_untold);
+    m_untold.clear();
+    for (const Item &item : items)
+        m_outcome(item.tag, item.placed, item.error);
 }
 
 void CopyBatches::drop() noexcept
 {
     if (m_flushing.flushed.valid())
         m_flushing.flushed.wait();
+    if (m_flushed.named.valid())
+        m_flushed.named.wait();
     for (Batch *batch : {&m_flushed, &m_flushing, &m_filling}) {
         for (const Item &item : batch->items) {
             if (item.copy)
@@ -192,6 +238,7 @@ void CopyBatches::drop() noexcept
         batch->items.clear();
         batch->bytes = 0;
     }
+    m_untold.clear();
 }
 
 } // namespace engine

@@ -22,6 +22,7 @@
 #include "winapi/files.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -76,15 +77,16 @@ public:
     // Copies added whose outcome was not told yet.
     std::size_t outstanding() const
     {
-        return m_filling.items.size() + m_flushing.items.size() + m_flushed.items.size();
+        return m_filling.items.size() + m_flushing.items.size() + m_flushed.items.size() + m_untold.size();
     }
 
 private:
     struct Item
     {
         std::size_t tag;
-        std::optional<PendingCopy> copy; // none: the copy failed
+        std::optional<PendingCopy> copy; // none: the copy failed, or it has its name
         DWORD error = 0;
+        bool placed = false;
     };
     struct Flushed
     {
@@ -97,13 +99,20 @@ private:
         std::uint64_t bytes = 0;
         std::chrono::steady_clock::time_point started;
         std::future<Flushed> flushed;
+        int flushError = EIO; // what the flush came to, once it is through
+        std::future<void> named;
     };
 
     bool diskFree() const;
     std::uint64_t leastFullBytes() const;
     bool full(std::uint64_t bytes) const;
     void seal();
-    void place(Batch &batch);
+    void handOver();
+    void startNaming();
+    void settle(Batch &batch);
+    static void name(Batch &batch);
+    void collect();
+    void tell();
     void learnPace(std::uint64_t bytes, std::chrono::steady_clock::time_point flushedAt);
 
     FileSystemFlush m_flush;
@@ -119,7 +128,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_firstCopy;
     Batch m_filling;  // being copied
     Batch m_flushing; // its flush may be running; placed when the next batch is sealed
-    Batch m_flushed;  // flushed, taking its names while the next batch is flushed
+    Batch m_flushed;  // flushed, taking its names on a thread of its own
+    std::vector<Item> m_untold; // with their names given, their outcomes not told yet
 };
 
 } // namespace engine

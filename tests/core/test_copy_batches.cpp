@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -76,24 +77,38 @@ protected:
 
 TEST_F(CopyBatchesTest, OutcomesInOrderAndNamesOnlyWhenPlaced)
 {
+    const Outcomes all{{0, true}, {1, false}, {2, true}, {3, true}, {4, false}, {5, true}};
+    // Whenever outcomes are told, they are the first ones in the order added,
+    // every copy is either told or outstanding, and a copy told as placed
+    // stands under its name.
+    auto toldSoFar = [&](const CopyBatches &copies, std::size_t added) {
+        ASSERT_LE(outcomes.size(), added);
+        EXPECT_TRUE(std::equal(outcomes.begin(), outcomes.end(), all.begin()));
+        EXPECT_EQ(copies.outstanding() + outcomes.size(), added);
+        for (const auto &[tag, placed] : outcomes) {
+            if (placed) {
+                EXPECT_TRUE(fs::exists(player / "Musik" / ("t" + std::to_string(tag) + ".mp3"))) << tag;
+            }
+        }
+    };
     CopyBatches copies = batches(2);
     add(copies, 0, "t0.mp3");
     EXPECT_FALSE(fs::exists(player / "Musik" / "t0.mp3")) << "a name before its batch was flushed";
-    add(copies, 1, "fehlt.mp3"); // no source
-    add(copies, 2, "t2.mp3");    // the first batch is flushed now; placed once that is through,
-                                 // at the latest when the next is sealed
-    EXPECT_TRUE(outcomes.empty() || outcomes == (Outcomes{{0, true}, {1, false}}));
+    add(copies, 1, "fehlt.mp3"); // no source; the first batch's flush starts
+    add(copies, 2, "t2.mp3");
+    toldSoFar(copies, 3);
     add(copies, 3, "t3.mp3");
-    EXPECT_EQ(outcomes, (Outcomes{{0, true}, {1, false}}));
-    EXPECT_EQ(TempWorld::readFile(player / "Musik" / "t0.mp3"), "titel 0");
+    toldSoFar(copies, 4);
     // Someone else's file turns up under a name while its copy waits.
     TempWorld::writeFile(player / "Musik" / "t4.mp3", "fremd");
     add(copies, 4, "t4.mp3");
-    // 4 waits; 2 and 3 too, unless their flush was through before 4 began.
-    EXPECT_TRUE(copies.outstanding() == 3u || copies.outstanding() == 1u) << copies.outstanding();
+    add(copies, 5, "t5.mp3"); // the third batch: the first has its names and is told by now
+    toldSoFar(copies, 6);
+    ASSERT_GE(outcomes.size(), 2u);
+    EXPECT_EQ(TempWorld::readFile(player / "Musik" / "t0.mp3"), "titel 0");
     copies.finish();
-    EXPECT_EQ(outcomes, (Outcomes{{0, true}, {1, false}, {2, true}, {3, true}, {4, false}}));
-    EXPECT_EQ(errors, (std::vector<int>{0, wincode::FileNotFound, 0, 0, wincode::FileExists}));
+    EXPECT_EQ(outcomes, all);
+    EXPECT_EQ(errors, (std::vector<int>{0, wincode::FileNotFound, 0, 0, wincode::FileExists, 0}));
     EXPECT_EQ(TempWorld::readFile(player / "Musik" / "t4.mp3"), "fremd");
     EXPECT_EQ(TempWorld::readFile(player / "Musik" / "t3.mp3"), "titel 3");
     EXPECT_FALSE(fs::exists(player / "Musik" / "fehlt.mp3"));
@@ -101,7 +116,8 @@ TEST_F(CopyBatchesTest, OutcomesInOrderAndNamesOnlyWhenPlaced)
     EXPECT_TRUE(temporaries().empty());
     // The index lines went to the file before any name was taken.
     index.close();
-    EXPECT_EQ(TempWorld::readFile(player / ".index.dat"), "t0.mp3\r\nfehlt.mp3\r\nt2.mp3\r\nt3.mp3\r\nt4.mp3\r\n");
+    EXPECT_EQ(TempWorld::readFile(player / ".index.dat"),
+              "t0.mp3\r\nfehlt.mp3\r\nt2.mp3\r\nt3.mp3\r\nt4.mp3\r\nt5.mp3\r\n");
 }
 
 // A batch ends when its time is up, however few its copies, and they take
