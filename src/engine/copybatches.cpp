@@ -35,7 +35,7 @@ bool CopyBatches::add(std::size_t tag, const std::string &source, const std::str
     if (m_flushing.flushed.valid() && diskFree()) {
         if (!m_filling.items.empty() && m_filling.bytes >= leastFullBytes())
             seal();
-        else if (m_flushed.items.empty())
+        else if (!m_flushed.named.valid() && m_flushed.items.empty())
             handOver();
     }
     if (m_filling.items.empty())
@@ -146,8 +146,12 @@ void CopyBatches::handOver()
     startNaming();
 }
 
+// The naming thread works on m_flushed itself: nothing else touches that
+// batch until collect() has waited for the thread.
 void CopyBatches::startNaming()
 {
+    if (m_flushed.items.empty())
+        return;
     try {
         m_flushed.named = std::async(std::launch::async, [this] { name(m_flushed); });
     } catch (...) {
