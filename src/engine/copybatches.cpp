@@ -144,6 +144,7 @@ void CopyBatches::handOver()
     m_flushing = Batch{};
     settle(m_flushed);
     startNaming();
+    tell();
 }
 
 // The naming thread works on m_flushed itself: nothing else touches that
@@ -155,7 +156,9 @@ void CopyBatches::startNaming()
     try {
         m_flushed.named = std::async(std::launch::async, [this] { name(m_flushed); });
     } catch (...) {
+        // No thread for it: the names are given here.
         name(m_flushed);
+        collect();
     }
 }
 

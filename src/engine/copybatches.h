@@ -3,8 +3,10 @@
 // written into temporary files, the player's file system is flushed once for
 // all of them, and only then does each take its
 // name, in the order the copies were added. While one batch is flushed the
-// next one is copied, so at most two batches are outstanding; the batch
-// flushed before takes its names while the next flush runs.
+// next one is copied, and the batch flushed before takes its names on a
+// thread of its own meanwhile, so at most three batches are outstanding.
+// Outcomes are told on the caller's thread, in the order of add(), as soon
+// as a batch has its names: at an add(), or at finish() at the latest.
 //
 // A batch ends after a second of copying, or once it holds what the player
 // took in a second so far (measured over the run: the copies and their
@@ -72,7 +74,8 @@ public:
     // Places every copy added so far; each outcome is told before it returns.
     void finish();
     // Removes the temporaries of every copy not placed yet, without telling
-    // their outcomes (a cancelled run). Waits for a flush in flight.
+    // any outcome not told yet (a run that ends on an error). Waits for a
+    // flush and a naming in flight; a copy that has its name keeps it.
     void drop() noexcept;
     // Copies added whose outcome was not told yet.
     std::size_t outstanding() const
