@@ -35,9 +35,6 @@ constexpr std::size_t kCopyStep = std::size_t(1) << 30;
 constexpr std::size_t kCancellableCopyStep = std::size_t(8) << 20;
 #endif
 
-// A copy from this size on is sent to the disk as soon as it is written.
-constexpr off_t kEarlyWriteBytes = off_t(512) << 10;
-
 std::string folderOf(const std::string &nativePath)
 {
     std::string::size_type slash = nativePath.rfind('/');
@@ -251,12 +248,6 @@ std::optional<PendingCopy> copyIntoTemporary(const char *existingFileName, const
     if (ok && flush) {
         fileStep(FileStep::Sync, temp.c_str());
         ok = fdatasync(out) == 0;
-    } else if (ok && sourceStat.st_size >= kEarlyWriteBytes) {
-        // The disk starts on a large copy at once, beside the flush still
-        // running, and the flush that follows finds less to write. Small
-        // copies are left to that flush, which writes them together: started
-        // one by one they cost the copying more than the disk gains.
-        sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
     if (close(out) != 0)
         ok = false;
