@@ -130,7 +130,7 @@ private:
     std::uint64_t m_lastBatchBytes = 0;
     std::optional<std::chrono::steady_clock::time_point> m_firstCopy;
     Batch m_filling;  // being copied
-    Batch m_flushing; // its flush may be running; placed when the next batch is sealed
+    Batch m_flushing; // its flush may be running; named once it is through
     Batch m_flushed;  // flushed, taking its names on a thread of its own
     std::vector<Item> m_untold; // with their names given, their outcomes not told yet
 };
