@@ -28,7 +28,7 @@ bool CopyBatches::add(std::size_t tag, const std::string &source, const std::str
     // flush in flight is through, the batch being copied starts its own if
     // it holds enough; else the flushed one takes its names now, not only
     // when the next one ends.
-    if (m_flushed.named.valid() && m_flushed.named.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    if (m_flushed.named.valid() && isReady(m_flushed.named)) {
         collect();
         tell();
     }
@@ -61,8 +61,7 @@ bool CopyBatches::add(std::size_t tag, const std::string &source, const std::str
 
 bool CopyBatches::diskFree() const
 {
-    return !m_flushing.flushed.valid()
-           || m_flushing.flushed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return !m_flushing.flushed.valid() || isReady(m_flushing.flushed);
 }
 
 // A batch ends at its bounds, or as soon as the disk is free once it holds
@@ -90,11 +89,8 @@ void CopyBatches::finish()
     if (!m_filling.items.empty())
         seal();
     collect();
-    m_flushed = std::move(m_flushing);
-    m_flushing = Batch{};
-    settle(m_flushed);
-    name(m_flushed);
-    collect();
+    takeFlushed();
+    nameHere();
     tell();
 }
 
@@ -127,8 +123,7 @@ void CopyBatches::seal()
         } catch (...) {
             // No thread for the flush: the batch flushed before still takes
             // its names; this one is dropped with the rest.
-            name(m_flushed);
-            collect();
+            nameHere();
             tell();
             throw;
         }
@@ -140,11 +135,17 @@ void CopyBatches::seal()
 // The flushed batch hands over to the naming; the copies go on meanwhile.
 void CopyBatches::handOver()
 {
+    takeFlushed();
+    startNaming();
+    tell();
+}
+
+// The batch whose flush is through becomes the one to be named.
+void CopyBatches::takeFlushed()
+{
     m_flushed = std::move(m_flushing);
     m_flushing = Batch{};
     settle(m_flushed);
-    startNaming();
-    tell();
 }
 
 // The naming thread works on m_flushed itself: nothing else touches that
@@ -157,9 +158,15 @@ void CopyBatches::startNaming()
         m_flushed.named = std::async(std::launch::async, [this] { name(m_flushed); });
     } catch (...) {
         // No thread for it: the names are given here.
-        name(m_flushed);
-        collect();
+        nameHere();
     }
+}
+
+// The flushed batch takes its names on this thread; its outcomes wait to be told.
+void CopyBatches::nameHere()
+{
+    name(m_flushed);
+    collect();
 }
 
 // The next batch holds what the player took in a second so far: its copies
@@ -183,7 +190,6 @@ void CopyBatches::learnPace(std::uint64_t bytes, std::chrono::steady_clock::time
 // What the batch's flush came to; a batch never flushed counts as failed.
 void CopyBatches::settle(Batch &batch)
 {
-    batch.flushError = EIO;
     if (!batch.flushed.valid())
         return;
     const Flushed flushed = batch.flushed.get();

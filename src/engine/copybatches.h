@@ -102,16 +102,23 @@ private:
         std::uint64_t bytes = 0;
         std::chrono::steady_clock::time_point started;
         std::future<Flushed> flushed;
-        int flushError = EIO; // what the flush came to, once it is through
+        int flushError = EIO; // what the flush came to once through; never flushed: failed
         std::future<void> named;
     };
 
+    template <typename T>
+    static bool isReady(const std::future<T> &future)
+    {
+        return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
     bool diskFree() const;
     std::uint64_t leastFullBytes() const;
     bool full(std::uint64_t bytes) const;
     void seal();
     void handOver();
+    void takeFlushed();
     void startNaming();
+    void nameHere();
     void settle(Batch &batch);
     static void name(Batch &batch);
     void collect();
