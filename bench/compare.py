@@ -26,6 +26,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -136,8 +137,13 @@ class Bench:
             raise Disagreement(text)
 
     def row(self, number, what, ours, theirs, ratio, target, met):
-        verdict = "n/a (quick)" if self.args.quick else ("met" if met else "MISSED")
-        if not self.args.quick and not met:
+        """met: whether the target is met; None for a row without a target of
+        its own (a reference that explains another row)."""
+        if met is None:
+            verdict = "reference"
+        else:
+            verdict = "n/a (quick)" if self.args.quick else ("met" if met else "MISSED")
+        if not self.args.quick and met is False:
             self.failures.append(what)
         self.rows.append((number, what, ours, theirs, ratio, target, verdict))
 
@@ -378,10 +384,12 @@ class Bench:
 
     def first_sync_pair(self, label, entries, sources):
         """Times a first sync of the entries into an empty player folder against
-        `cp -t` of the same sources and against `cp -t` followed by `sync`, in
-        A B C rounds; checks that both leave the same files. Returns the
-        medians (engine, cp, cp + sync), the median of the per-round ratios
-        (cp + sync) / engine, and the total bytes."""
+        `cp -t` of the same sources, against `cp -t` followed by `sync` and
+        against `cp -t` with `sync` called beside it, in A B C D rounds; checks
+        that the engine and cp leave the same files. Returns the medians
+        (engine, cp, cp + sync, cp beside sync), the medians of the per-round
+        ratios (cp + sync) / engine and (cp + sync) / (cp beside sync), and the
+        total bytes."""
         total = sum(os.stat(s).st_size for s in sources)
         engine_root = self.path("f")
         cp_folder = self.path("cp-target")
@@ -416,8 +424,23 @@ class Bench:
             # reference pays for the same flush, after all files.
             return cp() + self.run(["sync"])[0]
 
+        def cp_beside_sync():
+            # What the disk allows a copy that goes to the disk while it runs:
+            # the same cp with `sync` called over and over beside it, and once
+            # after it (no temporaries, no renames, no index).
+            seconds = [0.0]
+            copying = threading.Thread(target=lambda: seconds.__setitem__(0, cp()))
+            start = time.perf_counter()
+            copying.start()
+            while copying.is_alive():
+                os.sync()
+            copying.join()
+            os.sync()
+            return time.perf_counter() - start
+
         self.log("timing a first sync of %s (%d MiB) against cp and cp + sync ..." % (label, total >> 20))
-        times = self.alternate([ours, cp, cp_synced], self.cfg["reps"], [clear_engine, clear_cp, clear_cp])
+        times = self.alternate([ours, cp, cp_synced, cp_beside_sync], self.cfg["reps"],
+                               [clear_engine, clear_cp, clear_cp, clear_cp])
         listing, index = self.player_state(engine_root)
         cp_listing = sorted((n, os.stat(os.path.join(cp_folder, n)).st_size) for n in os.listdir(cp_folder))
         self.check(listing == cp_listing, "the engine's copies differ from cp's: %d files vs %d"
@@ -429,9 +452,10 @@ class Bench:
                                    shallow=False), "copy of %s differs from the source" % name)
         shutil.rmtree(engine_root, ignore_errors=True)
         shutil.rmtree(cp_folder, ignore_errors=True)
-        a, b, c = map(statistics.median, times)
+        a, b, c, d = map(statistics.median, times)
         pair_ratio = statistics.median(synced / engine for engine, synced in zip(times[0], times[2]))
-        return a, b, c, pair_ratio, total
+        bound = statistics.median(synced / beside for beside, synced in zip(times[3], times[2]))
+        return a, b, c, d, pair_ratio, bound, total
 
     def read_entries(self, entries_path):
         with open(entries_path, "rb") as f:
@@ -442,9 +466,10 @@ class Bench:
         chosen = self.entries[:cfg["copy_files"]]
         entries = self.entries_file("copy-entries.txt", chosen)
         sources = [self.path("c", self.native_relative(e)) for e in chosen]
-        a, b, c, ratio, total = self.first_sync_pair("%d files" % len(chosen), entries, sources)
+        a, b, c, d, ratio, bound, total = self.first_sync_pair("%d files" % len(chosen), entries, sources)
         self.results["copy_s"], self.results["cp_s"], self.results["copy_bytes"] = a, b, total
         self.results["cp_sync_s"], self.results["copy_vs_cp_sync"] = c, ratio
+        self.results["cp_beside_sync_s"], self.results["cp_beside_sync_vs_cp_sync"] = d, bound
         mb = total / 1e6
         size = "%.2f GB" % (total / 1e9) if total >= 1e8 else "%.1f MB" % (total / 1e6)
         self.row(5, "First sync copying %s files (%s) vs `cp` into an empty folder" % (format(len(chosen), ","), size),
@@ -453,6 +478,9 @@ class Bench:
         self.row("5b", "The same first sync vs `cp` followed by `sync` (both with the data on the disk)",
                  "%.0f MB/s" % (mb / a), "%.0f MB/s" % (mb / c), "%.2f× cp + sync" % ratio,
                  "≥ 1.3× cp + sync throughput", ratio >= 1.3)
+        self.row("5d", "What this disk allows row 5b: the same `cp` with `sync` called over and over beside it, "
+                 "vs `cp` followed by `sync`", "%.0f MB/s" % (mb / d), "%.0f MB/s" % (mb / c),
+                 "%.2f× cp + sync" % bound, "none (a reference for 5b)", None)
 
     def measure_small_copy(self):
         """Row 5c: many small files, where each file's own calls count more than
@@ -474,14 +502,18 @@ class Bench:
             # application's entries carry it.
             lines.append(("C:\\Kleine Titel\\" + name + "\t%d" % size).encode("cp1252"))
         entries = self.entries_file("small-copy-entries.txt", lines)
-        a, b, c, ratio, total = self.first_sync_pair("%d small files" % count, entries, sources)
+        a, b, c, d, ratio, bound, total = self.first_sync_pair("%d small files" % count, entries, sources)
         shutil.rmtree(folder, ignore_errors=True)
         self.results["small_copy_s"], self.results["small_cp_sync_s"] = a, c
         self.results["small_copy_vs_cp_sync"] = ratio
+        self.results["small_cp_beside_sync_s"], self.results["small_cp_beside_sync_vs_cp_sync"] = d, bound
         self.row("5c", "First sync copying %s files of %d KiB (%.0f MB) vs `cp` followed by `sync`"
                  % (format(count, ","), size >> 10, total / 1e6),
                  "%.2f s" % a, "%.2f s" % c, "%.2f× cp + sync" % ratio, "≥ 1.0× cp + sync throughput",
                  ratio >= 1.0)
+        self.row("5e", "What this disk allows row 5c: the same `cp` with `sync` called over and over beside it, "
+                 "vs `cp` followed by `sync`", "%.2f s" % d, "%.2f s" % c, "%.2f× cp + sync" % bound,
+                 "none (a reference for 5c)", None)
 
     def scale_library(self, tracks, crlf):
         """The library of the scaling rows: the playlist a tenth of its tracks,
