@@ -428,14 +428,23 @@ class Bench:
             # What the disk allows a copy that goes to the disk while it runs:
             # the same cp with `sync` called over and over beside it, and once
             # after it (no temporaries, no renames, no index).
-            seconds = [0.0]
-            copying = threading.Thread(target=lambda: seconds.__setitem__(0, cp()))
+            failed = []
+
+            def copy():
+                try:
+                    cp()
+                except Exception as error:  # told on the harness's thread
+                    failed.append(error)
+
+            copying = threading.Thread(target=copy)
             start = time.perf_counter()
             copying.start()
             while copying.is_alive():
                 os.sync()
             copying.join()
             os.sync()
+            if failed:
+                raise failed[0]
             return time.perf_counter() - start
 
         self.log("timing a first sync of %s (%d MiB) against cp and cp + sync ..." % (label, total >> 20))
