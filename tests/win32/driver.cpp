@@ -93,14 +93,22 @@ AppUnderTest::~AppUnderTest()
 namespace {
 
 // Starts the program; its process, the thread's handle already closed.
+// Wine (not Windows) now and then fails to make a new process before any of
+// its code runs ("failed to map the shared user data", c0000018, where the
+// address it needs is taken); the next attempt starts it.
 PROCESS_INFORMATION launchProgram()
 {
     std::wstring commandLine = L"\"" + programPath() + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        throw std::runtime_error("MelodropPC.exe does not start");
+    for (int attempt = 0;; ++attempt) {
+        if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+            break;
+        if (attempt == 2)
+            throw std::runtime_error("MelodropPC.exe does not start");
+        Sleep(200);
+    }
     CloseHandle(info.hThread);
     return info;
 }
