@@ -447,7 +447,8 @@ class Bench:
                 raise failed[0]
             return time.perf_counter() - start
 
-        self.log("timing a first sync of %s (%d MiB) against cp, cp + sync and cp beside sync ..." % (label, total >> 20))
+        self.log("timing a first sync of %s (%d MiB) against cp, cp + sync and cp beside sync ..."
+                 % (label, total >> 20))
         times = self.alternate([ours, cp, cp_synced, cp_beside_sync], self.cfg["reps"],
                                [clear_engine, clear_cp, clear_cp, clear_cp])
         listing, index = self.player_state(engine_root)
