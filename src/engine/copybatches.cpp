@@ -101,14 +101,11 @@ void CopyBatches::finish()
 // temporary of the batch was closed, so it carries them to the disk.
 void CopyBatches::seal()
 {
-    if (m_flushing.flushed.valid())
-        m_flushing.flushed.wait();
     collect();
-    m_flushed = std::move(m_flushing);
+    takeFlushed();
     m_flushing = std::move(m_filling);
     m_filling = Batch{};
     m_lastBatchBytes = m_flushing.bytes;
-    settle(m_flushed);
     if (m_flush.flushEachFile()) {
         std::promise<Flushed> done;
         done.set_value({0, std::chrono::steady_clock::now()});
@@ -140,7 +137,7 @@ void CopyBatches::handOver()
     tell();
 }
 
-// The batch whose flush is through becomes the one to be named.
+// The batch whose flush is through (waited for here) becomes the one to be named.
 void CopyBatches::takeFlushed()
 {
     m_flushed = std::move(m_flushing);
@@ -199,8 +196,8 @@ void CopyBatches::settle(Batch &batch)
 
 // Each copy of a flushed batch takes its name, in the order added. A
 // write-back error fails every copy of the batch: any of them may be the one
-// whose data did not reach the disk. Runs on a thread of its own and touches
-// nothing but the batch.
+// whose data did not reach the disk. Touches nothing but the batch, so that
+// it may run on a thread of its own.
 void CopyBatches::name(Batch &batch)
 {
     for (Item &item : batch.items) {
