@@ -185,12 +185,19 @@ void CopyBatches::learnPace(std::uint64_t bytes, std::chrono::steady_clock::time
 }
 
 // What the batch's flush came to; a batch never flushed counts as failed.
+// A flush writes whatever is waiting for the disk when it runs, the first
+// copies of the next batch among it, and reports a write-back error once, to
+// the flush that comes upon it first: so a failed flush fails the batch being
+// copied as well, or a copy of it whose data did not reach the disk could
+// take its name after a later flush that reports nothing.
 void CopyBatches::settle(Batch &batch)
 {
     if (!batch.flushed.valid())
         return;
     const Flushed flushed = batch.flushed.get();
-    batch.flushError = flushed.error;
+    batch.flushError = flushed.error ? flushed.error : batch.hitBefore;
+    if (flushed.error && !m_filling.items.empty() && !m_filling.hitBefore)
+        m_filling.hitBefore = flushed.error;
     learnPace(batch.bytes, flushed.at);
 }
 

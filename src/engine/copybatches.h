@@ -103,6 +103,7 @@ private:
         std::chrono::steady_clock::time_point started;
         std::future<Flushed> flushed;
         int flushError = EIO; // what the flush came to once through; never flushed: failed
+        int hitBefore = 0;    // the errno of a flush that failed while this batch was being copied
         std::future<void> named;
     };
 

@@ -20,7 +20,16 @@ enum class FileStep {
 using FileStepHook = void (*)(FileStep step, const char *nativePath);
 void setFileStepHook(FileStepHook hook);
 void fileStep(FileStep step, const char *nativePath);
+// Asked on the flush's own thread before a flush of a whole file system: an
+// errno makes the flush fail with it, as a write-back error would; 0 lets it run.
+using FlushFaultHook = int (*)();
+void setFlushFaultHook(FlushFaultHook hook);
+int flushFault();
 #else
 inline void fileStep(FileStep, const char *)
 { }
+inline int flushFault()
+{
+    return 0;
+}
 #endif

@@ -3,13 +3,18 @@
 // small copies share a flush rather than one per handful of files.
 #include "engine/copybatches.h"
 
+#include "winapi/errors.h"
 #include "winapi/faults.h"
+#include "winapi/files.h"
 
 #include "testenv.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,5 +71,64 @@ TEST(CopyFlushes, ManySmallCopiesShareAFlush)
     EXPECT_LE(g_flushes, 2);
 #endif
 }
+
+#ifndef _WIN32
+std::atomic<int> g_flushesAsked{0};
+
+// The first flush fails as a write-back error makes it; the others run.
+int failFirstFlush()
+{
+    return ++g_flushesAsked == 1 ? EIO : 0;
+}
+
+// A flush writes whatever waits for the disk when it runs, the first copies of
+// the next batch among it, and reports a write-back error only once: every
+// copy made before a failed flush is through fails with its batch, however the
+// next flush ends; the copies after it are placed.
+TEST(CopyFlushes, AFailedFlushFailsTheBatchCopiedMeanwhile)
+{
+    TempWorld world;
+    const fs::path sources = world.mapDrive('C');
+    const fs::path player = world.mapDrive('E');
+    fs::create_directories(player / "Musik");
+    constexpr std::size_t kCopies = 12; // three batches of four
+    for (std::size_t i = 0; i < kCopies; ++i)
+        TempWorld::writeFile(sources / ("t" + std::to_string(i) + ".mp3"), "titel " + std::to_string(i));
+
+    std::vector<std::pair<std::size_t, bool>> told;
+    std::vector<DWORD> errors;
+    g_flushesAsked = 0;
+    setFlushFaultHook(failFirstFlush);
+    {
+        CopyBatches copies(
+            "E:\\Musik", nullptr,
+            [&](std::size_t tag, bool placed, DWORD error) {
+                told.emplace_back(tag, placed);
+                errors.push_back(error);
+            },
+            4);
+        for (std::size_t i = 0; i < kCopies; ++i) {
+            const std::string name = "t" + std::to_string(i) + ".mp3";
+            ASSERT_TRUE(copies.add(i, "C:\\" + name, "E:\\Musik\\" + name, 8 + std::to_string(i).size()));
+        }
+        copies.finish();
+    }
+    setFlushFaultHook(nullptr);
+
+    ASSERT_EQ(told.size(), kCopies);
+    EXPECT_GE(g_flushesAsked.load(), 3);
+    const DWORD ioError = static_cast<DWORD>(windowsCodeFromErrno(EIO));
+    for (std::size_t i = 0; i < kCopies; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(told[i].first, i);
+        const bool afterTheFailure = i >= 8;
+        EXPECT_EQ(told[i].second, afterTheFailure);
+        EXPECT_EQ(errors[i], afterTheFailure ? 0 : ioError);
+        EXPECT_EQ(fs::exists(player / "Musik" / ("t" + std::to_string(i) + ".mp3")), afterTheFailure);
+    }
+    for (const auto &e : fs::directory_iterator(player / "Musik"))
+        EXPECT_FALSE(isCopyTemporaryName(e.path().filename().string())) << e.path();
+}
+#endif
 
 } // namespace

@@ -54,5 +54,9 @@ bool FileSystemFlush::flush() const
         errno = EBADF;
         return false;
     }
+    if (const int error = flushFault()) {
+        errno = error;
+        return false;
+    }
     return syncfs(m_fd) == 0;
 }
