@@ -40,7 +40,8 @@ class CopyBatches
 public:
     // Told of each copy's outcome, in the order of add(): placed under its
     // name, or not (the copy, the flush or the rename failed, with the Windows
-    // code of why; nothing of the copy stands under the name).
+    // code of why; nothing of the copy stands under the name). A failed flush
+    // fails its batch and the one copied while it ran.
     using Outcome = std::function<void(std::size_t tag, bool placed, DWORD error)>;
 
     static constexpr std::size_t kBatchFiles = 2048;

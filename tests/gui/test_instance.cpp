@@ -6,12 +6,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLocalServer>
 #include <QProcess>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -100,10 +102,15 @@ protected:
                 program->waitForFinished(10000);
             }
         }
+        // A program killed leaves its socket in the temporary folder, which
+        // outlives the worlds.
+        for (const QString &dir : m_started)
+            QLocalServer::removeServer(SingleInstance::serverName(dir));
     }
 
-    static void startIn(QProcess &program, const TempWorld &world)
+    void startIn(QProcess &program, const TempWorld &world)
     {
+        m_started.push_back(windowsDir(world));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((world.root() / "config").string()));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -116,6 +123,7 @@ protected:
 
     QProcess m_first;
     QProcess m_other;
+    std::vector<QString> m_started; // the Windows directories of the programs started
 };
 
 TEST_F(ProgramInstanceTest, ASecondStartEndsAtOnceAndTouchesNothing)
