@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -74,11 +76,18 @@ TEST(CopyFlushes, ManySmallCopiesShareAFlush)
 
 #ifndef _WIN32
 std::atomic<int> g_flushesAsked{0};
+std::atomic<bool> g_nextBatchBegun{false};
 
-// The first flush fails as a write-back error makes it; the others run.
+// The first flush fails as a write-back error makes it, once a copy of the
+// next batch was made while it ran (waited for, ten seconds at most); the
+// others run.
 int failFirstFlush()
 {
-    return ++g_flushesAsked == 1 ? EIO : 0;
+    if (++g_flushesAsked != 1)
+        return 0;
+    for (int waited = 0; !g_nextBatchBegun && waited < 10000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return EIO;
 }
 
 // A flush writes whatever waits for the disk when it runs, the first copies of
@@ -98,6 +107,7 @@ TEST(CopyFlushes, AFailedFlushFailsTheBatchCopiedMeanwhile)
     std::vector<std::pair<std::size_t, bool>> told;
     std::vector<DWORD> errors;
     g_flushesAsked = 0;
+    g_nextBatchBegun = false;
     setFlushFaultHook(failFirstFlush);
     {
         CopyBatches copies(
@@ -110,6 +120,7 @@ TEST(CopyFlushes, AFailedFlushFailsTheBatchCopiedMeanwhile)
         for (std::size_t i = 0; i < kCopies; ++i) {
             const std::string name = "t" + std::to_string(i) + ".mp3";
             ASSERT_TRUE(copies.add(i, "C:\\" + name, "E:\\Musik\\" + name, 8 + std::to_string(i).size()));
+            g_nextBatchBegun = g_nextBatchBegun || i == 4;
         }
         copies.finish();
     }
